@@ -32,6 +32,8 @@ private Q_SLOTS:
     void removeLeavesWhatWasSwappedIn();
     void exposure_data();
     void exposure();
+    void openTrustedChecksEveryFolderOnTheWay_data();
+    void openTrustedChecksEveryFolderOnTheWay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_temporary;
@@ -259,6 +261,63 @@ void PrivateFolderTest::exposure()
     status.st_mode = S_IFDIR | mode_t(mode);
     status.st_uid = uid_t(owner);
     QCOMPARE(int(PrivateFolder::exposure(status, uid_t(user))), exposure);
+}
+
+void PrivateFolderTest::openTrustedChecksEveryFolderOnTheWay_data()
+{
+    // Folders under the test's own: "open" may be written by all, not
+    // sticky; "safe" is the owner's alone; "link" leads to another folder.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("exposed");
+
+    QTest::newRow("the owner's alone")
+        << QStringList{u"safe"_s, u"safe/inner"_s} << QString() << u"safe/inner"_s << QString();
+    QTest::newRow("itself exposed")
+        << QStringList{u"open"_s} << QString() << u"open"_s << u"open"_s;
+    QTest::newRow("a folder above exposed")
+        << QStringList{u"open"_s, u"open/inner"_s} << QString() << u"open/inner"_s << u"open"_s;
+    // A link is resolved first; what counts is where it leads.
+    QTest::newRow("reached through a link")
+        << QStringList{u"safe"_s, u"safe/inner"_s} << u"safe/inner"_s << u"link"_s << QString();
+    QTest::newRow("a link into an exposed folder")
+        << QStringList{u"open"_s, u"open/inner"_s} << u"open/inner"_s << u"link"_s << u"open"_s;
+}
+
+void PrivateFolderTest::openTrustedChecksEveryFolderOnTheWay()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, link);
+    QFETCH(QString, opened);
+    QFETCH(QString, exposed);
+    const QString base = m_temporary->path();
+    for (const QString &folder : folders) {
+        const QString path = base + u'/' + folder;
+        QVERIFY(QDir().mkdir(path));
+        const mode_t mode = folder == u"open" ? 0777 : 0700;
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    }
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(base + u'/' + link, base + u"/link"_s));
+
+    const PrivateFolder::Trusted trusted = PrivateFolder::openTrusted(
+        QFile::encodeName(base + u'/' + opened).toStdString(), ::geteuid());
+    const QString real = QFileInfo(base).canonicalFilePath();
+    if (exposed.isEmpty()) {
+        QCOMPARE(int(trusted.exposure), int(PrivateFolder::Exposure::None));
+        QVERIFY(trusted.folder.isOpen());
+        // What was opened is where the path leads.
+        struct stat there;
+        struct stat openedStatus;
+        QCOMPARE(::stat(QFile::encodeName(base + u'/' + opened).constData(), &there), 0);
+        QCOMPARE(::fstat(trusted.folder.get(), &openedStatus), 0);
+        QCOMPARE(openedStatus.st_ino, there.st_ino);
+    } else {
+        QCOMPARE(int(trusted.exposure), int(PrivateFolder::Exposure::SharedWithoutSticky));
+        QVERIFY(!trusted.folder.isOpen());
+        QCOMPARE(QFile::decodeName(trusted.exposedFolder.c_str()), real + u'/' + exposed);
+    }
 }
 
 QTEST_GUILESS_MAIN(PrivateFolderTest)

@@ -2,13 +2,26 @@
 
 #include "runner/Descriptor.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// Walking down to a folder asks only for search permission, as a path
+// lookup does; an ordinary open also asks to read each folder, which a
+// folder others may pass through but not list (0711) refuses.
+#ifdef __linux__
+constexpr int walkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#elif defined(O_SEARCH)
+constexpr int walkFlags = O_SEARCH | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int walkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
 
 // Far deeper than anything a run makes; keeps a folder tree that someone
 // with the owner's rights built on purpose from exhausting the stack.
@@ -63,6 +76,43 @@ PrivateFolder::Exposure PrivateFolder::exposure(const struct stat &status, uid_t
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX))
         return Exposure::SharedWithoutSticky;
     return Exposure::None;
+}
+
+PrivateFolder::Trusted PrivateFolder::openTrusted(const std::string &path, uid_t user)
+{
+    Trusted result;
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) {
+        result.error = errno;
+        return result;
+    }
+    const std::string canonical(resolved);
+    std::free(resolved);
+
+    Descriptor current(::open("/", walkFlags));
+    std::size_t walked = 1;
+    for (;;) {
+        struct stat status;
+        if (!current.isOpen() || ::fstat(current.get(), &status) != 0) {
+            result.error = errno;
+            return result;
+        }
+        if (const Exposure exposed = exposure(status, user); exposed != Exposure::None) {
+            result.exposure = exposed;
+            result.exposedFolder = canonical.substr(0, walked);
+            return result;
+        }
+        if (walked >= canonical.size())
+            break;
+        // realpath gives no empty, "." or ".." component, nor a final slash.
+        const std::size_t start = walked == 1 ? 1 : walked + 1;
+        const std::size_t end = std::min(canonical.find('/', start), canonical.size());
+        const std::string name = canonical.substr(start, end - start);
+        current.reset(::openat(current.get(), name.c_str(), walkFlags));
+        walked = end;
+    }
+    result.folder = std::move(current);
+    return result;
 }
 
 int PrivateFolder::make(int parent, const char *name)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "runner/Descriptor.h"
+
 #include <cstddef>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,6 +28,28 @@ enum class Exposure
 
 // How exposed the folder with this status is, for a process running as user.
 Exposure exposure(const struct stat &status, uid_t user);
+
+// A folder opened by openTrusted, or why it was not.
+struct Trusted
+{
+    // The folder, open for use as the folder of openat, mkdirat and the
+    // like, and for fstat (close-on-exec); closed when it was not opened.
+    Descriptor folder;
+    // The errno when the path could not be resolved or opened.
+    int error = 0;
+    // The first folder on the way that someone else could change, and how.
+    Exposure exposure = Exposure::None;
+    std::string exposedFolder;
+};
+
+// Opens the folder at path, which may be reached through links, for a
+// process running as user: every folder from the root down to it, itself
+// included, must be root's or the user's, and not open to others' renames.
+// Otherwise someone else could swap a folder on the way, and what was checked
+// there would no longer be what is used. The path is resolved once, then
+// walked one folder at a time without following a link, so what is opened is
+// what was checked.
+Trusted openTrusted(const std::string &path, uid_t user);
 
 // Makes the folder name in the folder open at parent, exactly 0700 whatever
 // the umask, and returns a descriptor of it (close-on-exec); or -errno. What
