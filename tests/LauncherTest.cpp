@@ -3,11 +3,14 @@
 
 #include "FakeProgram.h"
 #include "TestLauncher.h"
+#include "runner/ChildProcess.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,8 @@ Run launch(const QStringList &arguments, const QString &user = QString())
             QString::fromUtf8(process.readAllStandardError())};
 }
 
+constexpr char requestContent[] = R"({"action":"status","values":{},"format":"display"})";
+
 bool setMode(const QString &path, mode_t mode)
 {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
@@ -57,8 +62,7 @@ QString makeRequest(const QString &temporary, const QString &folderName)
     const QString file = folder + u"/request.json"_s;
     QFile request(file);
     if (!QDir().mkdir(folder) || !setMode(folder, 0700) || !request.open(QIODevice::WriteOnly) ||
-        request.write(R"({"action":"status","values":{},"format":"display"})") < 0 ||
-        !setMode(file, 0600)) {
+        request.write(requestContent) < 0 || !setMode(file, 0600)) {
         return {};
     }
     return file;
@@ -77,7 +81,10 @@ private Q_SLOTS:
     void refusesWithoutRunningAnything();
     void refusesRequestNotSafelyTheUsers_data();
     void refusesRequestNotSafelyTheUsers();
-    void execsManageScriptInBareEnvironment();
+    void runsManageScriptOnCopyInBareEnvironment();
+    void scriptReadsWhatWasChecked();
+    void passesOnWhatScriptLeavesBehind();
+    void passesScriptExitStatusOn_data();
     void passesScriptExitStatusOn();
     void reportsMissingNode();
 
@@ -150,11 +157,16 @@ void LauncherTest::refusesRequestNotSafelyTheUsers_data()
         << u"linked folder"_s << u"its folder is a link or no folder at all"_s;
     QTest::newRow("in a folder where others may rename")
         << u"shared"_s << u"others could rename or replace what is in the folder %1"_s;
+    // Whoever may rename in a folder higher up can swap the whole branch.
+    QTest::newRow("below a folder where others may rename")
+        << u"shared above"_s << u"others could rename or replace what is in the folder %1"_s;
     QTest::newRow("asked by another user")
         << u"other user"_s << u"its folder does not belong to the user who asked"_s;
     if (::geteuid() == 0) {
         QTest::newRow("another user's file")
             << u"other owner"_s << u"it does not belong to the user who asked"_s;
+        QTest::newRow("below another user's folder")
+            << u"other's above"_s << u"others could rename or replace what is in the folder %1"_s;
     }
 }
 
@@ -197,6 +209,21 @@ void LauncherTest::refusesRequestNotSafelyTheUsers()
         request = makeRequest(shared, u"run"_s);
         QVERIFY(!request.isEmpty());
         reason = reason.arg(shared);
+    } else if (kind == u"shared above" || kind == u"other's above") {
+        const QString above = temporary + u"/above"_s;
+        QVERIFY(QDir().mkdir(above));
+        const QByteArray path = QFile::encodeName(above);
+        if (kind == u"shared above") {
+            QVERIFY(setMode(above, 0777));
+        } else {
+            QVERIFY(setMode(above, 0755));
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        }
+        const QString mine = above + u"/mine"_s;
+        QVERIFY(QDir().mkdir(mine));
+        request = makeRequest(mine, u"run"_s);
+        QVERIFY(!request.isEmpty());
+        reason = reason.arg(above);
     } else if (kind == u"other user") {
         user = QString::number(::getuid() + 1);
     } else if (kind == u"other owner") {
@@ -211,36 +238,100 @@ void LauncherTest::refusesRequestNotSafelyTheUsers()
     QCOMPARE(m_program->recordedArguments(u"manage.mjs"_s), QStringList{});
 }
 
-void LauncherTest::execsManageScriptInBareEnvironment()
+void LauncherTest::runsManageScriptOnCopyInBareEnvironment()
 {
-    m_program->setManageScript("printf 'managed %s\\n' \"$1\"\nprintf 'to stderr\\n' >&2\n");
+    m_program->setManageScript("printf 'managed %s\\n' \"$1\"\ncat \"$1\"\n"
+                               "printf '\\nto stderr\\n' >&2\n");
     QTemporaryDir temporary(QDir::tempPath() + u"/A B 'it' \"x\" $y XXXXXX"_s);
     QVERIFY(temporary.isValid());
-    const QString request = makeRequest(temporary.path(), u"run"_s);
-    QVERIFY(!request.isEmpty());
+    const QString directory = m_program->directory();
 
     // As pkexec starts it, and started by hand.
     for (const QString &user : {QString::number(::getuid()), QString()}) {
+        const QString request = makeRequest(temporary.path(), u"run"_s);
+        QVERIFY(!request.isEmpty());
         const Run run = launch({request}, user);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, u"managed "_s + request + u'\n');
-        QCOMPARE(run.errors, u"to stderr\n"_s);
-    }
 
-    const QString directory = m_program->directory();
-    QCOMPARE(m_program->recordedArguments(u"manage.mjs"_s),
-             (QStringList{directory + u"/node"_s, directory + u"/desktop/manage.mjs"_s, request}));
-    QCOMPARE(m_program->recordedEnvironment(u"manage.mjs"_s),
-             (QStringList{u"PATH=/usr/bin:/bin"_s, u"LANG=en_US.UTF-8"_s}));
+        // The script gets root's own copy of what was checked, in a folder
+        // of its own that only root may enter.
+        const QStringList words = m_program->recordedArguments(u"manage.mjs"_s);
+        QCOMPARE(words.size(), 3);
+        QCOMPARE(words.at(0), directory + u"/node"_s);
+        QCOMPARE(words.at(1), directory + u"/desktop/manage.mjs"_s);
+        const QString copy = words.at(2);
+        QVERIFY2(copy.startsWith(u"/tmp/tarnwick-setup-request."_s) &&
+                     copy.endsWith(u"/request.json"_s),
+                 qPrintable(copy));
+        QCOMPARE(m_program->recordedRequestFolderMode(u"manage.mjs"_s), u"700"_s);
+        QCOMPARE(run.output, u"managed "_s + copy + u'\n' + QString::fromUtf8(requestContent) +
+                                 u"\nto stderr\n"_s);
+        QCOMPARE(run.errors, QString());
+        QCOMPARE(m_program->recordedEnvironment(u"manage.mjs"_s),
+                 (QStringList{u"PATH=/usr/bin:/bin"_s, u"LANG=en_US.UTF-8"_s}));
+
+        // Both go once the script has ended: the copy, and the user's request
+        // folder, which nobody else may be left to remove.
+        QVERIFY(!QFileInfo::exists(QFileInfo(copy).path()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(request).path()));
+    }
+}
+
+void LauncherTest::scriptReadsWhatWasChecked()
+{
+    // The user swaps the checked request for a link to a file only root may
+    // read, right after the check, as the script starts.
+    const QString secret = m_temporary->filePath(u"root-only"_s);
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::WriteOnly));
+    secretFile.write("ROOT-ONLY-SECRET-42");
+    secretFile.close();
+    QVERIFY(setMode(secret, 0600));
+    const QString request = makeRequest(m_temporary->path(), u"run"_s);
+    QVERIFY(!request.isEmpty());
+    const QByteArray quotedRequest = "'" + QFile::encodeName(request) + "'";
+    m_program->setManageScript("mv " + quotedRequest + " " + quotedRequest + ".away\n" + "ln -s '" +
+                               QFile::encodeName(secret) + "' " + quotedRequest + "\n" +
+                               "cat \"$1\"\n");
+
+    const Run run = launch({request}, QString::number(::getuid()));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, QString::fromUtf8(requestContent));
+}
+
+void LauncherTest::passesOnWhatScriptLeavesBehind()
+{
+    // What the script started prints after it has ended; the launcher has
+    // ended by then, and what it left behind still passes it on.
+    m_program->setManageScript("echo early; (sleep 1; echo late) &\n");
+    const QString request = makeRequest(m_temporary->path(), u"run"_s);
+    QVERIFY(!request.isEmpty());
+    const ChildProcess::Result run =
+        ChildProcess::run({QString::fromUtf8(TARNWICK_TEST_LAUNCHER), request},
+                          ChildProcess::ErrorStream::SameAsOutput, QStringList{});
+    QVERIFY(run.started);
+    QCOMPARE(run.output, QByteArray("early\nlate\n"));
+    QVERIFY(!QFileInfo::exists(QFileInfo(request).path()));
+}
+
+void LauncherTest::passesScriptExitStatusOn_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("status");
+
+    // What pkexec reports is the script's own status, as a shell gives it.
+    QTest::newRow("exit 3") << QByteArray("exit 3\n") << 3;
+    QTest::newRow("killed by SIGKILL") << QByteArray("kill -KILL $$\n") << 128 + SIGKILL;
 }
 
 void LauncherTest::passesScriptExitStatusOn()
 {
-    // The launcher replaces itself, so what pkexec reports is the script's own status.
-    m_program->setManageScript("exit 3\n");
+    QFETCH(QByteArray, script);
+    QFETCH(int, status);
+    m_program->setManageScript(script);
     const QString request = makeRequest(m_temporary->path(), u"run"_s);
     QVERIFY(!request.isEmpty());
-    QCOMPARE(launch({request}).exitCode, 3);
+    QCOMPARE(launch({request}).exitCode, status);
 }
 
 void LauncherTest::reportsMissingNode()
@@ -251,7 +342,8 @@ void LauncherTest::reportsMissingNode()
     QVERIFY(!request.isEmpty());
     const Run run = launch({request});
     QCOMPARE(run.exitCode, 127);
-    QVERIFY2(run.errors.contains(m_program->directory() + u"/node"_s), qPrintable(run.errors));
+    // On the output, which the app shows, as everything the script prints.
+    QVERIFY2(run.output.contains(m_program->directory() + u"/node"_s), qPrintable(run.output));
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)
