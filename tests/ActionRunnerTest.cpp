@@ -7,6 +7,8 @@
 #include "TestFolder.h"
 #include "Umask.h"
 #include "UnprivilegedElevation.h"
+#include "runner/Invitation.h"
+#include "runner/KeeperHandshake.h"
 #include "runner/RunGate.h"
 
 #include <QDir>
@@ -14,11 +16,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +46,10 @@ private Q_SLOTS:
     void keepsAtMostTheLimitOfOutput();
     void handsBackOnceEndedOutputIsQuiet();
     void lastsAsLongAsTheCommand();
+    void handsBackWithinBoundWhileWriterLingers();
+    void commandNeverWaitsOnStoppedApp();
+    void keeperSignals_data();
+    void keeperSignals();
     void commandGetsOnlyStandardDescriptors();
     void keepsRequestPrivateWhateverTheUmask_data();
     void keepsRequestPrivateWhateverTheUmask();
@@ -49,6 +57,7 @@ private Q_SLOTS:
     void reportsLaunchFailure_data();
     void reportsLaunchFailure();
     void reportsMissingTemporaryFolder();
+    void namesTemporaryFolderWhoseNameIsNoText();
     void reportsUnusableTemporaryFolder_data();
     void reportsUnusableTemporaryFolder();
     void refusesExposedTemporaryFolder_data();
@@ -78,6 +87,19 @@ public:
         return {u"/nonexistent/pkexec"_s, node, script, request};
     }
 };
+
+// The run keeper of the one run under way in temporary, or 0.
+pid_t keeperIn(const QString &temporary)
+{
+    for (const qint64 pid : Processes::mentioning(temporary)) {
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().split('\0').constFirst() == TARNWICK_TEST_KEEPER) {
+            return pid_t(pid);
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -307,6 +329,115 @@ void ActionRunnerTest::lastsAsLongAsTheCommand()
     QCOMPARE(m_folder->entries(), QStringList{});
 }
 
+void ActionRunnerTest::handsBackWithinBoundWhileWriterLingers()
+{
+    // The script ends at once; what it started prints every half second for
+    // longer than the keeper waits after the end, so the output never goes
+    // quiet.
+    m_program->setManageScript(
+        "echo 'Tarnwick invite https://example.org/join#abc'\n"
+        "( i=0; while [ $i -lt 70 ]; do echo tick; sleep 0.5; i=$((i+1)); done ) &\n");
+    QElapsedTimer clock;
+    clock.start();
+    const QString result = run(ActionRunner::request(u"status"_s, {}));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= KeeperHandshake::lingerMilliseconds &&
+                 elapsed < KeeperHandshake::lingerMilliseconds + 3000,
+             qPrintable(QString::number(elapsed)));
+    QVERIFY2(result.startsWith(u"Tarnwick invite https://example.org/join#abc\ntick\n"_s),
+             qPrintable(result.left(200)));
+    QCOMPARE(Invitation::find(result), u"Tarnwick invite https://example.org/join#abc"_s);
+    QVERIFY2(result.endsWith(u"tick\nThe action has ended, but something it started went on "
+                             u"printing; what it printed more than 30 seconds after the action "
+                             u"ended is not shown."_s),
+             qPrintable(result.right(300)));
+    QCOMPARE(m_folder->entries(), QStringList{});
+}
+
+void ActionRunnerTest::commandNeverWaitsOnStoppedApp()
+{
+    // An app that reads nothing for a while, as when it is stopped: the
+    // command prints its 4 MiB and ends meanwhile, and the app gets all of
+    // it once it goes on.
+    constexpr int size = 4 << 20;
+    m_program->setManageScript("here=$(dirname \"$0\")\n"
+                               "while [ ! -e \"$here/go\" ]; do sleep 0.05; done\n"
+                               "head -c " +
+                               QByteArray::number(size) +
+                               " /dev/zero | tr '\\0' a\n"
+                               "touch \"$here/printed\"\n");
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"TMPDIR"_s, m_folder->path());
+    app.setProcessEnvironment(environment);
+    app.start(
+        QStringLiteral(TARNWICK_RUN_PROBE),
+        {QStringLiteral(TARNWICK_TEST_KEEPER), m_program->directory(), u"status"_s, u"plain"_s});
+    QVERIFY(app.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(m_program->recordedArguments(u"manage.mjs"_s).size(), 3, 10000);
+    const pid_t pid = pid_t(app.processId());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    const QString desktop = m_program->directory() + u"/desktop/"_s;
+    QVERIFY(QFile(desktop + u"go"_s).open(QIODevice::WriteOnly));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(desktop + u"printed"_s), 20000);
+    // The command has ended: its request has gone, though the app has read nothing.
+    QTRY_COMPARE(m_folder->requestFolders(), QStringList{});
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY(app.waitForFinished(30000));
+    QCOMPARE(app.exitCode(), 0);
+    const QByteArray output = app.readAllStandardOutput();
+    QCOMPARE(output.size(), size);
+    QCOMPARE(output.count('a'), size);
+}
+
+void ActionRunnerTest::keeperSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("result");
+
+    // As a session that ends sends it to what is left.
+    QTest::newRow("SIGTERM is ignored") << int(SIGTERM) << u"before\nfinished\n"_s;
+    // Whatever the command does after, the output is no longer seen: the
+    // window must not pass it off as all the command printed.
+    QTest::newRow("SIGKILL cuts the output short")
+        << int(SIGKILL)
+        << u"before\nThe output stops here: the program that saw the action through ended "
+           u"unexpectedly, so whatever the action printed afterwards is not shown."_s;
+}
+
+void ActionRunnerTest::keeperSignals()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, result);
+    m_program->holdManageScript("finished\\n", "echo before; touch \"$here/started\"");
+    auto outcome = std::async(std::launch::async,
+                              [this] { return run(ActionRunner::request(u"status"_s, {})); });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_program->directory() + u"/desktop/started"_s),
+                             10000);
+    const pid_t keeper = keeperIn(m_folder->path());
+    QVERIFY(keeper > 0);
+    QCOMPARE(::kill(keeper, signal), 0);
+
+    if (signal == SIGKILL) {
+        QVERIFY(outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+        QCOMPARE(outcome.get(), result);
+        // Nobody else would remove the request folder now. pkexec ends a
+        // command whose keeper died; the installed launcher keeps it going,
+        // on a copy of the request (PkexecRunTest).
+        QCOMPARE(m_folder->entries(), QStringList{});
+        QVERIFY(m_program->release());
+        return;
+    }
+    QVERIFY(outcome.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout);
+    QVERIFY(m_program->release());
+    QVERIFY(outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+    QCOMPARE(outcome.get(), result);
+    QCOMPARE(m_folder->entries(), QStringList{});
+    // The command was told nothing and ran to its end.
+    QTRY_COMPARE(m_program->heldEffects().size(), 1);
+    QVERIFY(!m_program->heldWasTerminated());
+}
+
 void ActionRunnerTest::commandGetsOnlyStandardDescriptors()
 {
     // A descriptor the app inherited from its shell, without close-on-exec.
@@ -419,6 +550,23 @@ void ActionRunnerTest::reportsMissingTemporaryFolder()
     QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
 }
 
+void ActionRunnerTest::namesTemporaryFolderWhoseNameIsNoText()
+{
+    // A folder that exists, named in Latin-1: "café" with é as one byte.
+    const QByteArray folder = QFile::encodeName(m_folder->path()) + "/caf\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    {
+        const ScopedVariable tmpdir("TMPDIR", folder);
+        QCOMPARE(
+            runIn(QDir::tempPath()),
+            u"Could not create the request folder: the name of the temporary folder "_s +
+                m_folder->path() +
+                u"/caf\ufffd is not valid UTF-8 text. Set TMPDIR to a folder whose name is."_s);
+    }
+    QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
+    QCOMPARE(::rmdir(folder.constData()), 0);
+}
+
 void ActionRunnerTest::reportsUnusableTemporaryFolder_data()
 {
     QTest::addColumn<QString>("kind");
@@ -458,23 +606,41 @@ void ActionRunnerTest::refusesExposedTemporaryFolder_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("otherOwner");
+    // Whether the folder with that mode and owner is the temporary folder's
+    // parent rather than the temporary folder itself.
+    QTest::addColumn<bool>("above");
     QTest::addColumn<QString>("reason");
 
     const QString shared = u"Did not run: others could rename or replace what is in the "
                            u"temporary folder %1, so the request could be swapped before it runs "
                            u"with administrator rights. Set TMPDIR to a folder that only you can "
                            u"write to."_s;
-    QTest::newRow("everyone may write, not sticky") << 0777 << false << shared;
-    QTest::newRow("the group may write, not sticky") << 0770 << false << shared;
-    QTest::newRow("everyone may write, sticky") << 01777 << false << QString();
-    QTest::newRow("only the owner may write") << 0700 << false << QString();
+    const QString sharedAbove =
+        u"Did not run: others could rename or replace what is in the folder %1, above the "
+        u"temporary folder %2, so the request could be swapped before it runs with administrator "
+        u"rights. Set TMPDIR to a folder of your own that lies only in folders that nobody else "
+        u"can write to."_s;
+    QTest::newRow("everyone may write, not sticky") << 0777 << false << false << shared;
+    QTest::newRow("the group may write, not sticky") << 0770 << false << false << shared;
+    QTest::newRow("everyone may write, sticky") << 01777 << false << false << QString();
+    QTest::newRow("only the owner may write") << 0700 << false << false << QString();
+    // Whoever may rename in a folder higher up can swap the whole branch.
+    QTest::newRow("above: everyone may write, not sticky") << 0777 << false << true << sharedAbove;
+    QTest::newRow("above: the group may write, not sticky") << 0770 << false << true << sharedAbove;
+    QTest::newRow("above: everyone may write, sticky") << 01777 << false << true << QString();
     // Making a folder another user's takes root.
     if (::geteuid() == 0) {
         QTest::newRow("another user's")
-            << 0700 << true
+            << 0700 << true << false
             << u"Did not run: the temporary folder %1 belongs to another user, who could swap the "
                u"request before it runs with administrator rights. Set TMPDIR to a folder of your "
                u"own."_s;
+        QTest::newRow("above: another user's")
+            << 0755 << true << true
+            << u"Did not run: the folder %1, above the temporary folder %2, belongs to another "
+               u"user, who could swap the request before it runs with administrator rights. Set "
+               u"TMPDIR to a folder of your own that lies only in folders that nobody else can "
+               u"write to."_s;
     }
 }
 
@@ -482,10 +648,14 @@ void ActionRunnerTest::refusesExposedTemporaryFolder()
 {
     QFETCH(int, mode);
     QFETCH(bool, otherOwner);
+    QFETCH(bool, above);
     QFETCH(QString, reason);
-    const QString temporary = m_folder->filePath(u"shared"_s);
-    QVERIFY(QDir().mkdir(temporary));
-    const QByteArray path = QFile::encodeName(temporary);
+    const QString exposed = m_folder->filePath(u"shared"_s);
+    QVERIFY(QDir().mkdir(exposed));
+    const QString temporary = above ? exposed + u"/mine"_s : exposed;
+    if (above)
+        QVERIFY(QDir().mkdir(temporary));
+    const QByteArray path = QFile::encodeName(exposed);
     QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
     if (otherOwner)
         QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
@@ -494,7 +664,7 @@ void ActionRunnerTest::refusesExposedTemporaryFolder()
     if (reason.isEmpty()) {
         QCOMPARE(result, u"done\n"_s);
     } else {
-        QCOMPARE(result, reason.arg(temporary));
+        QCOMPARE(result, above ? reason.arg(exposed, temporary) : reason.arg(temporary));
         QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
     }
     QCOMPARE(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

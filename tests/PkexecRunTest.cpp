@@ -62,6 +62,8 @@ private Q_SLOTS:
     void reportsRefusalByPkexecItself();
     void actionOutlivesTheApp_data();
     void actionOutlivesTheApp();
+    void actionOutlivesItsKeeper_data();
+    void actionOutlivesItsKeeper();
 
 private:
     std::unique_ptr<FakeProgram> m_program;
@@ -148,7 +150,13 @@ void PkexecRunTest::runsScriptAsRootWithBareEnvironment()
     QCOMPARE(words.at(0), program.directory() + u"/node"_s);
     QCOMPARE(words.at(1), program.directory() + u"/desktop/manage.mjs"_s);
     const QString request = words.at(2);
-    QVERIFY2(RequestFolders::holdsRequestFile(request, m_folder->path()), qPrintable(request));
+    if (throughLauncher) {
+        // Root's own copy of what the launcher checked, gone with the script.
+        QVERIFY2(request.startsWith(u"/tmp/tarnwick-setup-request."_s), qPrintable(request));
+        QVERIFY(!QFileInfo::exists(QFileInfo(request).path()));
+    } else {
+        QVERIFY2(RequestFolders::holdsRequestFile(request, m_folder->path()), qPrintable(request));
+    }
 
     QCOMPARE(program.recordedEnvironment(u"manage.mjs"_s),
              (QStringList{u"PATH=/usr/bin:/bin"_s, u"LANG=en_US.UTF-8"_s}));
@@ -249,6 +257,61 @@ void PkexecRunTest::actionOutlivesTheApp()
     QVERIFY(!m_program->heldWasTerminated());
     QTRY_COMPARE(m_folder->requestFolders(), QStringList{});
     QTRY_COMPARE(Processes::mentioning(m_program->directory()), QList<qint64>{});
+}
+
+void PkexecRunTest::actionOutlivesItsKeeper_data()
+{
+    QTest::addColumn<int>("signal");
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+}
+
+void PkexecRunTest::actionOutlivesItsKeeper()
+{
+    // pkexec asks for SIGTERM when its parent, the keeper, dies; the
+    // installed launcher lets the command run to its end all the same.
+    QFETCH(int, signal);
+    FakeProgram program(FakeProgram::Exactly{QString::fromUtf8(TARNWICK_TEST_LAUNCHER_PROGRAM)});
+    QVERIFY(program.isValid());
+    program.holdManageScript("finished\\n", "echo before; touch \"$here/started\"");
+    const auto made =
+        makeView(u"status"_s, m_program->directory(), QString::fromUtf8(TARNWICK_TEST_LAUNCHER));
+    SetupView &view = *made;
+    view.perform();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(program.directory() + u"/desktop/started"_s),
+                             runTimeout);
+
+    pid_t keeper = 0;
+    for (const qint64 pid : Processes::mentioning(m_folder->path())) {
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(pid));
+        if (commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().split('\0').constFirst() == TARNWICK_TEST_KEEPER) {
+            keeper = pid_t(pid);
+        }
+    }
+    QVERIFY(keeper > 0);
+    QCOMPARE(::kill(keeper, signal), 0);
+    if (signal == SIGKILL) {
+        QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), runTimeout);
+        QVERIFY2(view.result().startsWith(u"before\nThe output stops here"_s),
+                 qPrintable(view.result()));
+    } else {
+        QTest::qWait(500);
+        QVERIFY(view.busy());
+    }
+
+    QVERIFY(program.release());
+    QTRY_COMPARE_WITH_TIMEOUT(program.heldEffects().size(), 1, runTimeout);
+    QVERIFY(!program.heldWasTerminated());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), runTimeout);
+    if (signal == SIGTERM)
+        QCOMPARE(view.result(), u"before\nfinished\n"_s);
+    QTRY_COMPARE(m_folder->requestFolders(), QStringList{});
+    QTRY_COMPARE(Processes::mentioning(program.directory()), QList<qint64>{});
+    const QString copy = program.recordedArguments(u"manage.mjs"_s).value(2);
+    QVERIFY2(copy.startsWith(u"/tmp/tarnwick-setup-request."_s), qPrintable(copy));
+    QVERIFY(!QFileInfo::exists(QFileInfo(copy).path()));
 }
 
 QTEST_GUILESS_MAIN(PkexecRunTest)

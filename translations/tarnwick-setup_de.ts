@@ -35,6 +35,26 @@
         <source>Did not run: the app is quitting.</source>
         <translation>Nicht ausgeführt: Die Anwendung wird beendet.</translation>
     </message>
+    <message>
+        <source>Did not run: others could rename or replace what is in the folder %1, above the temporary folder %2, so the request could be swapped before it runs with administrator rights. Set TMPDIR to a folder of your own that lies only in folders that nobody else can write to.</source>
+        <translation>Nicht ausgeführt: Andere könnten umbenennen oder ersetzen, was im Ordner %1 über dem temporären Ordner %2 liegt, und so den Auftrag austauschen, bevor er mit Administratorrechten läuft. Setzen Sie TMPDIR auf einen eigenen Ordner, der nur in Ordnern liegt, in die niemand sonst schreiben kann.</translation>
+    </message>
+    <message>
+        <source>Did not run: the folder %1, above the temporary folder %2, belongs to another user, who could swap the request before it runs with administrator rights. Set TMPDIR to a folder of your own that lies only in folders that nobody else can write to.</source>
+        <translation>Nicht ausgeführt: Der Ordner %1 über dem temporären Ordner %2 gehört einem anderen Benutzer, der den Auftrag austauschen könnte, bevor er mit Administratorrechten läuft. Setzen Sie TMPDIR auf einen eigenen Ordner, der nur in Ordnern liegt, in die niemand sonst schreiben kann.</translation>
+    </message>
+    <message>
+        <source>Could not create the request folder: the name of the temporary folder %1 is not valid UTF-8 text. Set TMPDIR to a folder whose name is.</source>
+        <translation>Der Auftragsordner konnte nicht angelegt werden: Der Name des temporären Ordners %1 ist kein gültiger UTF-8-Text. Setzen Sie TMPDIR auf einen Ordner mit gültigem Namen.</translation>
+    </message>
+    <message>
+        <source>The output stops here: the program that saw the action through ended unexpectedly, so whatever the action printed afterwards is not shown.</source>
+        <translation>Die Ausgabe endet hier: Das Programm, das den Vorgang begleitet hat, wurde unerwartet beendet; was der Vorgang danach ausgegeben hat, wird nicht angezeigt.</translation>
+    </message>
+    <message>
+        <source>The action has ended, but something it started went on printing; what it printed more than %1 seconds after the action ended is not shown.</source>
+        <translation>Der Vorgang ist beendet, aber etwas, das er gestartet hat, gibt weiter aus; was mehr als %1 Sekunden nach dem Ende des Vorgangs ausgegeben wurde, wird nicht angezeigt.</translation>
+    </message>
 </context>
 <context>
     <name>ChildProcess</name>

@@ -35,6 +35,26 @@
         <source>Did not run: the app is quitting.</source>
         <translation>Non exécuté&#xa0;: l’application est en train de se fermer.</translation>
     </message>
+    <message>
+        <source>Did not run: others could rename or replace what is in the folder %1, above the temporary folder %2, so the request could be swapped before it runs with administrator rights. Set TMPDIR to a folder of your own that lies only in folders that nobody else can write to.</source>
+        <translation>Non exécuté&#xa0;: d’autres pourraient renommer ou remplacer ce que contient le dossier %1, au-dessus du dossier temporaire %2, et ainsi substituer la requête avant qu’elle ne s’exécute avec les droits d’administrateur. Définissez TMPDIR sur un dossier à vous, situé uniquement dans des dossiers où personne d’autre ne peut écrire.</translation>
+    </message>
+    <message>
+        <source>Did not run: the folder %1, above the temporary folder %2, belongs to another user, who could swap the request before it runs with administrator rights. Set TMPDIR to a folder of your own that lies only in folders that nobody else can write to.</source>
+        <translation>Non exécuté&#xa0;: le dossier %1, au-dessus du dossier temporaire %2, appartient à un autre utilisateur, qui pourrait substituer la requête avant qu’elle ne s’exécute avec les droits d’administrateur. Définissez TMPDIR sur un dossier à vous, situé uniquement dans des dossiers où personne d’autre ne peut écrire.</translation>
+    </message>
+    <message>
+        <source>Could not create the request folder: the name of the temporary folder %1 is not valid UTF-8 text. Set TMPDIR to a folder whose name is.</source>
+        <translation>Impossible de créer le dossier de la requête&#xa0;: le nom du dossier temporaire %1 n’est pas un texte UTF-8 valide. Définissez TMPDIR sur un dossier dont le nom l’est.</translation>
+    </message>
+    <message>
+        <source>The output stops here: the program that saw the action through ended unexpectedly, so whatever the action printed afterwards is not shown.</source>
+        <translation>La sortie s’arrête ici&#xa0;: le programme qui accompagnait l’action s’est arrêté de façon inattendue&#xa0;; ce que l’action a affiché ensuite n’est pas montré.</translation>
+    </message>
+    <message>
+        <source>The action has ended, but something it started went on printing; what it printed more than %1 seconds after the action ended is not shown.</source>
+        <translation>L’action est terminée, mais un programme qu’elle a lancé continue d’afficher&#xa0;; ce qu’il a affiché plus de %1 secondes après la fin de l’action n’est pas montré.</translation>
+    </message>
 </context>
 <context>
     <name>ChildProcess</name>

@@ -1,9 +1,11 @@
 #include "RunKeeper.h"
 
+#include "ChildEndedSignal.h"
 #include "runner/Descriptor.h"
 #include "runner/PrivateFolder.h"
 #include "runner/Spawn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -19,18 +21,7 @@ extern char **environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A signal handler can reach nothing but globals, and may only call
-// async-signal-safe functions such as write.
-int childEndedWriteEnd = -1;
-
-extern "C" void onChildEnded(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(childEndedWriteEnd, &byte, 1);
-    errno = saved;
-}
+using std::chrono::milliseconds;
 
 bool setNonBlocking(int fd)
 {
@@ -38,11 +29,33 @@ bool setNonBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-void report(int error)
+void report(const KeeperHandshake::Report &report)
 {
-    const std::string text = std::to_string(error);
-    [[maybe_unused]] const ssize_t written =
-        ::write(RunKeeper::startReport, text.data(), text.size());
+    const std::string text = KeeperHandshake::encode(report);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written =
+            ::write(KeeperHandshake::reportPipe, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        done += std::size_t(written);
+    }
+}
+
+void reportStartFailure(int error)
+{
+    KeeperHandshake::Report failure;
+    failure.kind = KeeperHandshake::Report::Kind::StartFailed;
+    failure.error = error;
+    report(failure);
+}
+
+int millisecondsUntil(Clock::time_point when)
+{
+    const auto left = std::chrono::duration_cast<milliseconds>(when - Clock::now()).count();
+    return int(std::clamp<decltype(left)>(left, 0, KeeperHandshake::lingerMilliseconds));
 }
 
 } // namespace
@@ -54,87 +67,105 @@ RunKeeper::RunKeeper(std::string folderName, std::vector<std::string> command)
 void RunKeeper::removeRequest(const char *folderName)
 {
     struct stat status;
-    if (::fstat(temporaryFolder, &status) == 0 && S_ISDIR(status.st_mode) &&
-        ::fstat(requestFolder, &status) == 0 && S_ISDIR(status.st_mode)) {
-        PrivateFolder::remove(temporaryFolder, folderName, requestFolder);
+    if (::fstat(KeeperHandshake::temporaryFolder, &status) == 0 && S_ISDIR(status.st_mode) &&
+        ::fstat(KeeperHandshake::requestFolder, &status) == 0 && S_ISDIR(status.st_mode)) {
+        PrivateFolder::remove(KeeperHandshake::temporaryFolder, folderName,
+                              KeeperHandshake::requestFolder);
     }
 }
 
 int RunKeeper::run()
 {
-    Descriptor ended;
-    Descriptor endedWriteEnd;
-    if (!Descriptor::makePipe(ended, endedWriteEnd) || !setNonBlocking(ended.get()) ||
-        !setNonBlocking(endedWriteEnd.get())) {
-        report(errno);
+    ChildEndedSignal ended;
+    if (!ended.isValid() || !setNonBlocking(STDOUT_FILENO)) {
+        reportStartFailure(errno);
         removeRequest(m_folderName.c_str());
         return 1;
     }
-    childEndedWriteEnd = endedWriteEnd.get();
-    struct sigaction action = {};
-    action.sa_handler = onChildEnded;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    ::sigaction(SIGCHLD, &action, nullptr);
 
     if (!start()) {
         removeRequest(m_folderName.c_str());
         return 1;
     }
-    ::close(startReport);
     const Descriptor output(m_output);
+    setNonBlocking(output.get());
 
     bool running = true;
+    bool outputOpen = true;
+    // Once the command has ended: until when its output is passed on.
+    bool handingBack = false;
+    Clock::time_point lingerUntil;
     Clock::time_point quietUntil;
     char buffer[65536];
     for (;;) {
         int timeout = -1;
-        if (!running) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(quietUntil - Clock::now());
-            if (left.count() <= 0)
-                break;
-            timeout = int(left.count());
+        if (!running && !handingBack) {
+            const Clock::time_point now = Clock::now();
+            if (!outputOpen || now >= quietUntil) {
+                handingBack = true;
+            } else if (now >= lingerUntil) {
+                handingBack = true;
+                m_report.lateOutputDropped = true;
+            } else {
+                timeout = millisecondsUntil(std::min(quietUntil, lingerUntil));
+            }
         }
-        pollfd watched[2] = {{output.get(), POLLIN, 0}, {ended.get(), POLLIN, 0}};
-        if (::poll(watched, 2, timeout) < 0) {
+        const bool pending = m_passing && m_pendingStart < m_pending.size();
+        if (handingBack && !pending)
+            break;
+
+        pollfd watched[3] = {{ended.descriptor(), POLLIN, 0},
+                             {outputOpen ? output.get() : -1, POLLIN, 0},
+                             {pending ? STDOUT_FILENO : -1, POLLOUT, 0}};
+        if (::poll(watched, 3, timeout) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (watched[1].revents != 0) {
-            while (::read(ended.get(), buffer, sizeof buffer) > 0) {
-            }
-            if (running && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        if (watched[0].revents != 0) {
+            ended.clear();
+            int status = 0;
+            if (running && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 running = false;
+                m_report.waitStatus = status;
                 // The command has ended: the request has served its turn.
                 removeRequest(m_folderName.c_str());
-                quietUntil = Clock::now() + std::chrono::milliseconds(quietMilliseconds);
+                const Clock::time_point now = Clock::now();
+                quietUntil = now + milliseconds(KeeperHandshake::quietMilliseconds);
+                lingerUntil = now + milliseconds(KeeperHandshake::lingerMilliseconds);
             }
         }
-        if (watched[0].revents != 0) {
+        if (watched[1].revents != 0) {
             const ssize_t count = ::read(output.get(), buffer, sizeof buffer);
             if (count > 0) {
-                pass(buffer, std::size_t(count));
-                if (!running)
-                    quietUntil = Clock::now() + std::chrono::milliseconds(quietMilliseconds);
+                if (handingBack) {
+                    // Past the hand-back, and the app is not told by whom.
+                    m_report.lateOutputDropped = true;
+                } else {
+                    take(buffer, std::size_t(count));
+                    if (!running)
+                        quietUntil =
+                            Clock::now() + milliseconds(KeeperHandshake::quietMilliseconds);
+                }
             } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
                 // Every writer has closed the output. The command may still
                 // be running, having closed its output early; the app's run
                 // lasts as long as the command does.
-                if (running) {
-                    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-                    }
-                    removeRequest(m_folderName.c_str());
-                }
-                return 0;
+                outputOpen = false;
             }
         }
+        if (watched[2].revents != 0)
+            flush();
     }
 
-    // Ended, and quiet for long enough, but someone still holds the output
-    // open. The app gets the end of its stream when this process exits; a
-    // child of it reads on and drops what comes, so the writer never blocks.
+    report(m_report);
+    ::close(KeeperHandshake::reportPipe);
+    if (!outputOpen)
+        return 0;
+    // Ended, and quiet or lingering for long enough, but someone still holds
+    // the output open. The app gets the end of its stream when this process
+    // exits; a child of it reads on and drops what comes, so the writer
+    // never blocks.
     if (!m_passing) {
         drain();
         return 0;
@@ -154,7 +185,7 @@ bool RunKeeper::start()
     Descriptor readEnd;
     Descriptor writeEnd;
     if (!Descriptor::makePipe(readEnd, writeEnd)) {
-        report(errno);
+        reportStartFailure(errno);
         return false;
     }
 
@@ -168,30 +199,62 @@ bool RunKeeper::start()
     words.push_back(nullptr);
     const int spawned = spawn.start(&m_pid, words.front(), words.data(), environ);
     if (spawned != 0) {
-        report(spawned);
+        reportStartFailure(spawned);
         return false;
     }
     m_output = readEnd.release();
     return true;
 }
 
-void RunKeeper::pass(const char *bytes, std::size_t size)
+void RunKeeper::take(const char *bytes, std::size_t size)
 {
-    while (m_passing && size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, bytes, size);
-        if (written < 0) {
-            // The app has gone: the command's output is dropped from now on.
-            if (errno != EINTR)
-                m_passing = false;
+    const std::int64_t room = KeeperHandshake::outputLimit - m_kept;
+    const std::size_t kept = std::size_t(std::clamp<std::int64_t>(room, 0, std::int64_t(size)));
+    m_report.leftOut += std::int64_t(size - kept);
+    m_kept += std::int64_t(kept);
+    if (!m_passing || kept == 0)
+        return;
+    // What was passed on is let go of once it is half the buffer, so the
+    // buffer neither grows past what is pending nor is moved on every write.
+    if (m_pendingStart > 0 && m_pendingStart >= m_pending.size() / 2) {
+        m_pending.erase(0, m_pendingStart);
+        m_pendingStart = 0;
+    }
+    m_pending.append(bytes, kept);
+    flush();
+}
+
+void RunKeeper::flush()
+{
+    while (m_passing && m_pendingStart < m_pending.size()) {
+        const ssize_t written = ::write(STDOUT_FILENO, m_pending.data() + m_pendingStart,
+                                        m_pending.size() - m_pendingStart);
+        if (written >= 0) {
+            m_pendingStart += std::size_t(written);
             continue;
         }
-        bytes += written;
-        size -= std::size_t(written);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // The app has gone: the command's output is dropped from now on.
+        m_passing = false;
+    }
+    if (m_pendingStart == m_pending.size() || !m_passing) {
+        m_pending.clear();
+        m_pendingStart = 0;
+        // Megabytes kept for an app that was stopped go back once it caught up.
+        if (m_pending.capacity() > std::size_t(1) << 20)
+            m_pending.shrink_to_fit();
     }
 }
 
 void RunKeeper::drain()
 {
+    // The output was made non-blocking; the drainer waits for what comes.
+    const int flags = ::fcntl(m_output, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(m_output, F_SETFL, flags & ~O_NONBLOCK);
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(m_output, buffer, sizeof buffer);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "runner/KeeperHandshake.h"
+
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -9,28 +12,20 @@
 // it ends, and the app's threads end with the app; so the command is started
 // here, where nothing ends early: quitting the app, closing its window or
 // losing its display leaves the command to run to its end. The request file
-// stays until then; afterwards the keeper removes the request folder and
-// exits.
+// stays until then; afterwards the keeper removes the request folder, reports
+// how the command ended and exits (see KeeperHandshake).
 //
-// While the app lives, the command's output is passed on to it. Once the
+// The command never waits on the app: its output is always read, and what
+// the app has not taken yet is kept here (never more than the app keeps), so
+// an app that is stopped or slow holds up nothing that runs as root. Once the
 // command has ended, what its background children still print is passed on
-// until the output has been quiet for a few seconds; then the app gets the
-// end of its stream, and anything later is read and dropped, so a writer
-// that lingers never blocks and never keeps the app waiting.
+// until the output has been quiet for a few seconds, and for half a minute at
+// most; then the app gets the end of its stream, and anything later is read
+// and dropped, so a writer that lingers never blocks and never keeps the app
+// waiting.
 class RunKeeper
 {
 public:
-    // What the app hands over, as descriptors: the temporary folder, the
-    // request folder (named folderName in it), and the pipe on which the
-    // keeper reports a command it could not start.
-    static constexpr int temporaryFolder = 3;
-    static constexpr int requestFolder = 4;
-    static constexpr int startReport = 5;
-
-    // How long the output of an ended command may stay quiet before the app
-    // is given its end.
-    static constexpr int quietMilliseconds = 5000;
-
     RunKeeper(std::string folderName, std::vector<std::string> command);
 
     // Runs the command to its end; returns the keeper's exit status.
@@ -41,13 +36,23 @@ public:
 
 private:
     bool start();
-    void pass(const char *bytes, std::size_t size);
+    // Takes output read from the command: kept for the app up to the limit,
+    // counted past it.
+    void take(const char *bytes, std::size_t size);
+    // Passes on what the app can take now without waiting.
+    void flush();
     void drain();
 
     std::string m_folderName;
     std::vector<std::string> m_command;
     pid_t m_pid = -1;
     int m_output = -1;
+    KeeperHandshake::Report m_report;
+    // Output read but not yet taken by the app, from m_pendingStart on.
+    std::string m_pending;
+    std::size_t m_pendingStart = 0;
+    // Everything ever kept for the app, passed on or pending.
+    std::int64_t m_kept = 0;
     // Whether the app still takes the output; false once it has gone.
     bool m_passing = true;
 };

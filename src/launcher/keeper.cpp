@@ -3,8 +3,7 @@
 //
 //   tarnwick-setup-keeper FOLDER-NAME PROGRAM [ARGUMENT…]
 //
-// with the temporary folder, the request folder FOLDER-NAME in it and the
-// start report pipe as descriptors 3, 4 and 5.
+// with the descriptors KeeperHandshake names.
 
 #include "RunKeeper.h"
 
@@ -24,12 +23,14 @@ int main(int argc, char *argv[])
 
     // A session of its own: a terminal's Ctrl+C or hangup meant for the app
     // must not reach the command through the keeper. An app that has gone
-    // shows as a broken pipe, which ends the passing on, not the keeper.
+    // shows as a broken pipe, which ends the passing on, not the keeper. A
+    // session that ends sends SIGTERM to what is left of it; the command's
+    // parent must live on, or pkexec's parent-death signal ends the command.
     ::setsid();
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    for (const int signal : {SIGPIPE, SIGHUP, SIGINT})
+    for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGTERM})
         ::sigaction(signal, &ignore, nullptr);
 
     RunKeeper keeper(argv[1], std::vector<std::string>(argv + 2, argv + argc));

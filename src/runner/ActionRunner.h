@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runner/Elevation.h"
+#include "runner/KeeperHandshake.h"
 #include "runner/ServerProgram.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ class ActionRunner
 public:
     // The most of a run's output that is kept as text; the rest is read and
     // dropped, and a last line says how much.
-    static constexpr qsizetype outputLimit = qsizetype(16) << 20;
+    static constexpr qsizetype outputLimit = KeeperHandshake::outputLimit;
 
     static QJsonObject request(const QString &action, const QMap<QString, QString> &values);
 

@@ -39,7 +39,8 @@ public:
     // A management script that waits, as for a password, until release(),
     // noting a SIGTERM meanwhile instead of ending; then, as the action's
     // effect, it copies its request beside itself, and prints the given text.
-    void holdManageScript(const QByteArray &output);
+    // Before it waits it runs first, a line of sh.
+    void holdManageScript(const QByteArray &output, const QByteArray &first = {});
     // A server script that waits likewise until release(), then prints output.
     void holdServerScript(const QByteArray &output);
     // Releases held management and server scripts.
