@@ -1,8 +1,14 @@
 #include "runner/AddressDiscovery.h"
 
 #include "FakeProgram.h"
+#include "Processes.h"
+#include "runner/Cancellation.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <cerrno>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +24,9 @@ private Q_SLOTS:
     void decodesWhatIsPrinted_data();
     void decodesWhatIsPrinted();
     void givesNothingWithoutNode();
+    void endsListingThatGoesOn_data();
+    void endsListingThatGoesOn();
+    void startsNothingOnceCancelled();
     void serverScriptGetsOnlyStandardDescriptors();
 };
 
@@ -26,7 +35,7 @@ void AddressDiscoveryTest::runsServerScriptAsUserInBareEnvironment()
     FakeProgram program;
     QVERIFY(program.isValid());
     qputenv("TARNWICK_PROBE", "must not leak");
-    AddressDiscovery::run(ServerProgram(program.directory()));
+    AddressDiscovery::run(ServerProgram(program.directory()), Cancellation());
 
     QCOMPARE(program.recordedArguments(u"tarnwick.mjs"_s),
              (QStringList{program.directory() + u"/node"_s,
@@ -56,7 +65,7 @@ void AddressDiscoveryTest::decodesWhatIsPrinted_data()
     QTest::newRow("element without bind") << QByteArray(R"(printf '[{"origin":"o","name":"n"}]')")
                                           << std::optional<QList<LocalAddress>>();
     // The listing is kept to 1 MiB; a longer one is no listing, though
-    // valid, and what follows the limit is read to its end and dropped.
+    // valid, and nothing after the limit is read.
     const QByteArray padded =
         R"(printf '['; printf '%1048000s' ''; )"
         R"(printf '{"origin":"http://10.0.0.2:8080","bind":"10.0.0.2","name":"eth0"}]')";
@@ -74,12 +83,84 @@ void AddressDiscoveryTest::decodesWhatIsPrinted()
     FakeProgram program;
     QVERIFY(program.isValid());
     program.setServerScript(script);
-    QCOMPARE(AddressDiscovery::run(ServerProgram(program.directory())), expected);
+    QCOMPARE(AddressDiscovery::run(ServerProgram(program.directory()), Cancellation()), expected);
 }
 
 void AddressDiscoveryTest::givesNothingWithoutNode()
 {
-    QCOMPARE(AddressDiscovery::run(ServerProgram(u"/nonexistent"_s)), std::nullopt);
+    QCOMPARE(AddressDiscovery::run(ServerProgram(u"/nonexistent"_s), Cancellation()), std::nullopt);
+}
+
+void AddressDiscoveryTest::endsListingThatGoesOn_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("processes");
+    QTest::addColumn<int>("timeLimit");
+
+    const int full = int(AddressDiscovery::listingTimeLimit.count());
+    // A helper that notes its own number before it becomes the command.
+    const auto helper = [](const QByteArray &command) -> QByteArray {
+        return "sh -c 'echo $$ >> \"$1\"; exec " + command + "' helper \"$here/pids\" &";
+    };
+    QTest::newRow("endless listing") << QByteArray("yes '['") << 1 << full;
+    QTest::newRow("helper prints for ever, the script has ended") << helper("yes [") << 2 << full;
+    QTest::newRow("helper prints for ever, the script waits for it")
+        << helper("yes [") + "\nwait" << 2 << full;
+    QTest::newRow("silent and never ending: the script waits for its helper")
+        << helper("sleep 600") + "\nwait" << 2 << 2000;
+    QTest::newRow("silent helper holds the output open, the script has ended")
+        << helper("sleep 600") << 2 << 2000;
+}
+
+void AddressDiscoveryTest::endsListingThatGoesOn()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, processes);
+    QFETCH(int, timeLimit);
+    FakeProgram program;
+    QVERIFY(program.isValid());
+    program.setServerScript("here=$(dirname \"$0\")\necho $$ > \"$here/pids\"\n" + script);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(AddressDiscovery::run(ServerProgram(program.directory()), Cancellation(),
+                                   std::chrono::milliseconds(timeLimit)),
+             std::nullopt);
+    // An endless listing ends at 1 MiB, long before the time limit; a
+    // silent one when its time is up.
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 10000, qPrintable(QString::number(took)));
+    if (timeLimit < AddressDiscovery::listingTimeLimit.count())
+        QVERIFY2(took >= timeLimit, qPrintable(QString::number(took)));
+
+    // The script and its helper, whose group the script leads.
+    QFile file(program.directory() + u"/server/pids"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<qint64> pids;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty())
+            pids.append(line.toLongLong());
+    }
+    QCOMPARE(pids.size(), processes);
+    // The script was reaped, so no zombie of it stays.
+    const pid_t reaped = ::waitpid(pid_t(pids.first()), nullptr, WNOHANG);
+    const int error = errno;
+    QCOMPARE(reaped, -1);
+    QCOMPARE(error, ECHILD);
+    // Nothing of it runs on: nothing prints into a pipe that nobody reads.
+    QCOMPARE(Processes::awaitNoneInGroup(pids.first(), 5000), QList<qint64>{});
+    for (const qint64 pid : pids)
+        QVERIFY2(!Processes::isLive(pid), qPrintable(QString::number(pid)));
+}
+
+void AddressDiscoveryTest::startsNothingOnceCancelled()
+{
+    FakeProgram program;
+    QVERIFY(program.isValid());
+    Cancellation cancellation;
+    cancellation.cancel();
+    QCOMPARE(AddressDiscovery::run(ServerProgram(program.directory()), cancellation), std::nullopt);
+    QVERIFY(program.recordedArguments(u"tarnwick.mjs"_s).isEmpty());
 }
 
 void AddressDiscoveryTest::serverScriptGetsOnlyStandardDescriptors()
@@ -89,7 +170,7 @@ void AddressDiscoveryTest::serverScriptGetsOnlyStandardDescriptors()
     // A descriptor the app inherited from its shell, without close-on-exec.
     int planted[2];
     QCOMPARE(::pipe(planted), 0);
-    AddressDiscovery::run(ServerProgram(program.directory()));
+    AddressDiscovery::run(ServerProgram(program.directory()), Cancellation());
     ::close(planted[0]);
     ::close(planted[1]);
     QVERIFY(!program.recordedArguments(u"tarnwick.mjs"_s).isEmpty());

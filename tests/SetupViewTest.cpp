@@ -58,6 +58,7 @@ private Q_SLOTS:
     void discoveryReplacesAddressesAndPrefills();
     void failedDiscoveryChangesNothing_data();
     void failedDiscoveryChangesNothing();
+    void discoveryEndsWithItsView();
     void browse_data();
     void browse();
 
@@ -645,6 +646,32 @@ void SetupViewTest::failedDiscoveryChangesNothing()
     QCOMPARE(addresses.size(), 0);
     QCOMPARE(values.size(), 0);
     QCOMPARE(view->addresses(), (QList{v4b, v6}));
+}
+
+void SetupViewTest::discoveryEndsWithItsView()
+{
+    // A listing that prints nothing and waits until it is released.
+    FakeProgram program;
+    program.setServerScript(
+        "here=$(dirname \"$0\")\necho $$ > \"$here/pid\"\n"
+        "while [ -d \"$here\" ] && [ ! -e \"$here/release\" ]; do sleep 0.05; done\n"
+        "printf '[]'\n");
+    const QString pidFile = program.directory() + u"/server/pid"_s;
+    auto view = makeView(program);
+    view->discoverAddresses();
+    QTRY_VERIFY(QFileInfo(pidFile).size() > 0);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 script = file.readAll().trimmed().toLongLong();
+    QVERIFY(script > 0);
+    // Under way, in a process group that the script leads.
+    QVERIFY(!Processes::inGroup(script).isEmpty());
+
+    view.reset();
+    // It ends with the view, long before its time limit and unreleased.
+    QCOMPARE(Processes::awaitNoneInGroup(script, 5000), QList<qint64>{});
+    QCOMPARE(Processes::awaitNoneMentioning(program.directory(), 5000), QList<qint64>{});
+    QCOMPARE(Processes::awaitBackgroundJobs(5000), 0);
 }
 
 void SetupViewTest::browse_data()

@@ -197,9 +197,7 @@ void TarnwickSetupTest::runsOutliveTheApp()
         QVERIFY2(!QFileInfo::exists(displaySocket), qPrintable(displaySocket));
 
     // The app is gone; both actions still wait, their requests in place. The
-    // discovery started on the window's first showing; it may still be on its
-    // way to the script under load.
-    QTRY_VERIFY(!program.recordedArguments(u"tarnwick.mjs"_s).isEmpty());
+    // discovery may have ended with its window before it reached the script.
     const QStringList folders = RequestFolders::in(temporary.path());
     QCOMPARE(folders.size(), 2);
     for (const QString &folder : folders)

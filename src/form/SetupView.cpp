@@ -4,6 +4,7 @@
 #include "runner/ActionRunner.h"
 #include "runner/AddressDiscovery.h"
 #include "runner/BackgroundJob.h"
+#include "runner/Cancellation.h"
 #include "runner/Invitation.h"
 
 #include <QDir>
@@ -14,7 +15,12 @@ SetupView::SetupView(QList<Operation> tasks, SetupServices services, QObject *pa
       m_selected(m_tasks.isEmpty() ? QStringLiteral("setup-lan") : m_tasks.constFirst().id)
 {}
 
-SetupView::~SetupView() = default;
+SetupView::~SetupView()
+{
+    // Nobody would see the listing: its hand-back goes with the view.
+    if (m_discoveries)
+        m_discoveries->cancel();
+}
 
 const Operation &SetupView::task() const
 {
@@ -128,9 +134,13 @@ void SetupView::perform()
 
 void SetupView::discoverAddresses()
 {
+    if (!m_discoveries)
+        m_discoveries = std::make_shared<Cancellation>();
     BackgroundJob::start(
         this, QThread::LowPriority,
-        [program = m_services.program] { return AddressDiscovery::run(program); },
+        [program = m_services.program, cancellation = m_discoveries] {
+            return AddressDiscovery::run(program, *cancellation);
+        },
         [this](std::optional<QList<LocalAddress>> listing) {
             if (!listing)
                 return;

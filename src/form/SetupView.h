@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class Cancellation;
+
 // The state of one form window: the catalogue, the form on screen, its field
 // values, the discovered addresses, the result text and the busy and confirm
 // flags, with the operations on them. It is the only thing the window draws
@@ -53,7 +55,8 @@ public:
 
     // Starts the selected action with administrator rights in the background.
     void perform();
-    // Starts listing the machine's network addresses in the background.
+    // Starts listing the machine's network addresses in the background; a
+    // listing still under way when the view goes is ended.
     void discoverAddresses();
     // The personal invitation line of the result, when it has one.
     std::optional<QString> invitation() const;
@@ -92,4 +95,6 @@ private:
     bool m_confirm = false;
 
     std::shared_ptr<PathChooser> m_chooser;
+    // Ends this view's discoveries under way; made with the first one.
+    std::shared_ptr<Cancellation> m_discoveries;
 };

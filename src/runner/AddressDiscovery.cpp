@@ -1,32 +1,44 @@
 #include "runner/AddressDiscovery.h"
 
 #include "catalogue/AddressListing.h"
+#include "runner/Cancellation.h"
 #include "runner/ChildProcess.h"
 #include "runner/ServerContract.h"
 
-std::optional<QList<LocalAddress>> AddressDiscovery::run(const ServerProgram &program)
+std::optional<QList<LocalAddress>> AddressDiscovery::run(const ServerProgram &program,
+                                                         const Cancellation &cancellation,
+                                                         std::chrono::milliseconds timeLimit)
 {
-    // Run as the user, directly, with nothing of the app's own environment.
-    // A listing is a few hundred bytes; one past the limit is no listing,
-    // and the rest is read and dropped so the script never blocks on it.
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    if (cancellation.cancelled())
+        return std::nullopt;
+    // Run as the user, directly, with nothing of the app's own environment,
+    // and in a process group of its own: a helper the script started (a
+    // node printing for ever) ends with it.
     QStringList environment;
     for (const char *variable : ServerContract::environment)
         environment.append(QString::fromLatin1(variable));
-    QByteArray listing;
-    bool tooLong = false;
-    const ChildProcess::Result child = ChildProcess::run(
+    ChildProcess child = ChildProcess::start(
         {program.node(), program.serverScript(),
          QString::fromLatin1(ServerContract::listAddresses)},
-        ChildProcess::ErrorStream::Discarded, environment, [&](QByteArrayView piece) {
-            if (tooLong || listing.size() + piece.size() > listingLimit) {
-                tooLong = true;
-                listing.clear();
-                listing.squeeze();
-                return;
-            }
+        {ChildProcess::ErrorStream::Discarded, environment, {}}, ChildProcess::ProcessGroup::Own);
+    if (!child.started())
+        return std::nullopt;
+    // A listing is a few hundred bytes; one past the limit is no listing,
+    // and nothing more of it is read.
+    QByteArray listing;
+    const bool whole = child.readUntil(
+        [&listing](QByteArrayView piece) {
+            if (listing.size() + piece.size() > listingLimit)
+                return false;
             listing.append(piece);
-        });
-    if (!child.started || tooLong)
+            return true;
+        },
+        cancellation, deadline);
+    if (!whole)
+        child.end();
+    child.wait();
+    if (!whole)
         return std::nullopt;
     return AddressListing::decode(listing);
 }

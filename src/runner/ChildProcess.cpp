@@ -1,11 +1,16 @@
 #include "runner/ChildProcess.h"
 
+#include "runner/Cancellation.h"
 #include "runner/Descriptor.h"
 #include "runner/Spawn.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -37,7 +42,8 @@ private:
 
 } // namespace
 
-ChildProcess ChildProcess::start(const QStringList &argv, const Options &options)
+ChildProcess ChildProcess::start(const QStringList &argv, const Options &options,
+                                 ProcessGroup group)
 {
     ChildProcess child;
     if (argv.isEmpty()) {
@@ -76,6 +82,8 @@ ChildProcess ChildProcess::start(const QStringList &argv, const Options &options
         spawn.discard(STDERR_FILENO);
     for (std::size_t index = 0; index < passed.size(); ++index)
         spawn.duplicate(passed[index].get(), STDERR_FILENO + 1 + int(index));
+    if (group == ProcessGroup::Own)
+        spawn.leadOwnGroup();
 
     CStringArray arguments(argv);
     std::optional<CStringArray> variables;
@@ -92,6 +100,7 @@ ChildProcess ChildProcess::start(const QStringList &argv, const Options &options
     // comes when the child and its descendants have closed theirs.
     child.m_pid = pid;
     child.m_output = readEnd.release();
+    child.m_ownGroup = group == ProcessGroup::Own;
     return child;
 }
 
@@ -116,7 +125,7 @@ ChildProcess::Result ChildProcess::run(const QStringList &argv, ErrorStream erro
 
 ChildProcess::ChildProcess(ChildProcess &&other) noexcept
     : m_pid(std::exchange(other.m_pid, -1)), m_output(std::exchange(other.m_output, -1)),
-      m_error(std::move(other.m_error))
+      m_ownGroup(other.m_ownGroup), m_error(std::move(other.m_error))
 {}
 
 ChildProcess::~ChildProcess()
@@ -140,6 +149,50 @@ void ChildProcess::read(const Sink &sink)
     }
     ::close(m_output);
     m_output = -1;
+}
+
+bool ChildProcess::readUntil(const Taker &take, const Cancellation &cancellation,
+                             std::chrono::steady_clock::time_point deadline)
+{
+    if (m_output < 0)
+        return true;
+    constexpr qsizetype chunk = 65536;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    // The output, and beside it what wakes the wait when it is cancelled;
+    // the poll's timeout keeps the deadline.
+    pollfd watched[] = {{cancellation.descriptor(), POLLIN, 0}, {m_output, POLLIN, 0}};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const int ready = ::poll(
+            watched, 2, int(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        if (watched[0].revents != 0)
+            return false;
+        const ssize_t count = ::read(m_output, buffer.data(), chunk);
+        if (count > 0) {
+            if (!take(QByteArrayView(buffer.constData(), count)))
+                return false;
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(m_output);
+    m_output = -1;
+    return true;
+}
+
+void ChildProcess::end()
+{
+    // Before it is reaped: until then its number names no other process or
+    // group.
+    if (m_pid > 0)
+        ::kill(m_ownGroup ? -m_pid : m_pid, SIGKILL);
 }
 
 void ChildProcess::wait()

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
+
+class Cancellation;
 
 // Runs one child process with its output on a pipe, reads the pipe until every
 // writer has closed it, and only then reaps the child. QProcess stops reading
@@ -40,6 +43,14 @@ public:
         QList<int> passed;
     };
 
+    // Whether the child stays in the app's process group or leads one of its
+    // own, which end() ends whole, with whatever the child started.
+    enum class ProcessGroup
+    {
+        Shared,
+        Own
+    };
+
     struct Result
     {
         bool started = false;
@@ -51,10 +62,13 @@ public:
     // Takes each piece of output as it is read; the pieces are only valid
     // during the call.
     using Sink = std::function<void(QByteArrayView)>;
+    // The same, and says whether to read on.
+    using Taker = std::function<bool(QByteArrayView)>;
 
     // Starts argv; its first word is the executable's path, run as is (no
     // PATH search). Check started() before reading.
-    static ChildProcess start(const QStringList &argv, const Options &options);
+    static ChildProcess start(const QStringList &argv, const Options &options,
+                              ProcessGroup group = ProcessGroup::Shared);
 
     // Starts argv, reads all its output and reaps it. With a sink, the output
     // goes there piece by piece and Result::output stays empty, so a long
@@ -75,6 +89,15 @@ public:
 
     // Hands the output to sink until every writer has closed the pipe.
     void read(const Sink &sink);
+    // Hands the output to take until every writer has closed the pipe (true),
+    // or until take declines more, cancellation is cancelled or the deadline
+    // passes (false); then nothing more is read, and the child runs on until
+    // end().
+    bool readUntil(const Taker &take, const Cancellation &cancellation,
+                   std::chrono::steady_clock::time_point deadline);
+    // Kills the child at once, with its whole group when it leads one; it is
+    // still to be waited for.
+    void end();
     // Waits for the child to end, after the output has been read.
     void wait();
 
@@ -83,5 +106,6 @@ private:
 
     pid_t m_pid = -1;
     int m_output = -1;
+    bool m_ownGroup = false;
     QString m_error;
 };

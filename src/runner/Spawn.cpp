@@ -1,8 +1,8 @@
 #include "runner/Spawn.h"
 
 #include <csignal>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 Spawn::Spawn(int lastKept) : m_lastKept(lastKept)
@@ -43,6 +43,14 @@ void Spawn::duplicate(int from, int to)
 void Spawn::discard(int fd)
 {
     posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", O_WRONLY, 0);
+}
+
+void Spawn::leadOwnGroup()
+{
+    posix_spawnattr_setpgroup(&m_attributes, 0);
+    short flags = 0;
+    posix_spawnattr_getflags(&m_attributes, &flags);
+    posix_spawnattr_setflags(&m_attributes, short(flags | POSIX_SPAWN_SETPGROUP));
 }
 
 int Spawn::start(pid_t *pid, const char *path, char *const argv[], char *const envp[])

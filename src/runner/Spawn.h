@@ -22,6 +22,9 @@ public:
     void duplicate(int from, int to);
     // Opens /dev/null for writing as fd in the child.
     void discard(int fd);
+    // Makes the child the leader of a process group of its own, so that it
+    // can be ended together with whatever it starts in turn.
+    void leadOwnGroup();
 
     // Starts path with argv and envp; 0, or the error number.
     int start(pid_t *pid, const char *path, char *const argv[], char *const envp[]);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <optional>
+#include <utility>
 
 QList<qint64> Processes::mentioning(const QString &text)
 {
@@ -38,6 +40,65 @@ QList<qint64> Processes::awaitNoneMentioning(const QString &text, int timeoutMil
     [[maybe_unused]] const bool ended = QTest::qWaitFor(
         [&] {
             left = mentioning(text);
+            return left.isEmpty();
+        },
+        timeoutMilliseconds);
+    return left;
+}
+
+namespace {
+
+// The state letter and the process group from /proc/<pid>/stat, or nothing
+// when there is no such process. The command name in parentheses may hold
+// blanks and parentheses itself, so the fields are counted from its end.
+std::optional<std::pair<char, qint64>> stateAndGroup(const QString &pid)
+{
+    QFile file(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+    // state, parent, process group, …
+    if (fields.size() < 3 || fields.at(0).isEmpty())
+        return std::nullopt;
+    return std::pair(fields.at(0).at(0), fields.at(2).toLongLong());
+}
+
+} // namespace
+
+bool Processes::isLive(qint64 pid)
+{
+    const auto process = stateAndGroup(QString::number(pid));
+    return process && process->first != 'Z';
+}
+
+QList<qint64> Processes::inGroup(qint64 group)
+{
+    // Kernel threads are in group 0; a pid that was never read must not
+    // pass as "nothing is running".
+    if (group <= 0)
+        qFatal("Processes::inGroup: no group given");
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const auto process = stateAndGroup(entry);
+        if (process && process->first != 'Z' && process->second == group)
+            found.append(pid);
+    }
+    return found;
+}
+
+QList<qint64> Processes::awaitNoneInGroup(qint64 group, int timeoutMilliseconds)
+{
+    QList<qint64> left;
+    // What is left says whether it worked.
+    [[maybe_unused]] const bool ended = QTest::qWaitFor(
+        [&] {
+            left = inGroup(group);
             return left.isEmpty();
         },
         timeoutMilliseconds);
