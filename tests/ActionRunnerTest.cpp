@@ -10,6 +10,7 @@
 #include "runner/Invitation.h"
 #include "runner/KeeperHandshake.h"
 #include "runner/RunGate.h"
+#include "runner/RunProgress.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,6 +43,9 @@ private Q_SLOTS:
     void givesScriptBareEnvironment();
     void capturesOutput_data();
     void capturesOutput();
+    void reportsHowTheCommandEnded_data();
+    void reportsHowTheCommandEnded();
+    void tellsTheLatestLineAsItComes();
     void keepsAtMostTheLimitOfOutput_data();
     void keepsAtMostTheLimitOfOutput();
     void handsBackOnceEndedOutputIsQuiet();
@@ -66,6 +70,7 @@ private Q_SLOTS:
 
 private:
     QString run(const QJsonObject &request);
+    RunOutcome runOutcome(const QJsonObject &request);
     QString runIn(const QString &temporary, const Elevation &elevation = UnprivilegedElevation(),
                   const QString &keeper = QStringLiteral(TARNWICK_TEST_KEEPER));
 
@@ -122,6 +127,11 @@ void ActionRunnerTest::cleanup()
 
 QString ActionRunnerTest::run(const QJsonObject &request)
 {
+    return runOutcome(request).text;
+}
+
+RunOutcome ActionRunnerTest::runOutcome(const QJsonObject &request)
+{
     RunGate gate;
     return ActionRunner::run(request, ServerProgram(m_program->directory()),
                              UnprivilegedElevation(), QStringLiteral(TARNWICK_TEST_KEEPER),
@@ -134,7 +144,8 @@ QString ActionRunnerTest::runIn(const QString &temporary, const Elevation &eleva
     RunGate gate;
     return ActionRunner::run(ActionRunner::request(u"status"_s, {}),
                              ServerProgram(m_program->directory()), elevation, keeper, temporary,
-                             gate);
+                             gate)
+        .text;
 }
 
 void ActionRunnerTest::writesRequestExactly_data()
@@ -247,6 +258,62 @@ void ActionRunnerTest::capturesOutput()
     QCOMPARE(m_folder->entries(), QStringList{});
 }
 
+void ActionRunnerTest::reportsHowTheCommandEnded_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("status 0") << QByteArray("echo done") << int(RunOutcome::Ending::Exited) << 0;
+    QTest::newRow("status 3") << QByteArray("echo failed; exit 3")
+                              << int(RunOutcome::Ending::Exited) << 3;
+    QTest::newRow("ended by a signal")
+        << QByteArray("echo going; kill -TERM $$") << int(RunOutcome::Ending::Signalled) << SIGTERM;
+}
+
+void ActionRunnerTest::reportsHowTheCommandEnded()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, ending);
+    QFETCH(int, code);
+    m_program->setManageScript(script);
+    const RunOutcome outcome = runOutcome(ActionRunner::request(u"status"_s, {}));
+    QCOMPARE(int(outcome.ending), ending);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.bytesLeftOut, 0);
+    QVERIFY(!outcome.lateOutputDropped);
+}
+
+void ActionRunnerTest::tellsTheLatestLineAsItComes()
+{
+    m_program->setManageScript(
+        "here=$(dirname \"$0\")\n"
+        "printf 'first line\\n\\nthen a part'\n"
+        "while [ -d \"$here\" ] && [ ! -e \"$here/go\" ]; do sleep 0.05; done\n"
+        "printf ' and its end\\r\\n'\n");
+    RunProgress progress;
+    RunGate gate;
+    auto outcome = std::async(std::launch::async, [&] {
+        return ActionRunner::run(ActionRunner::request(u"status"_s, {}),
+                                 ServerProgram(m_program->directory()), UnprivilegedElevation(),
+                                 QStringLiteral(TARNWICK_TEST_KEEPER), m_folder->path(), gate,
+                                 &progress);
+    });
+    // A line still being printed counts; the empty line before it does not.
+    std::optional<QString> line;
+    const auto take = [&] {
+        if (std::optional<QString> taken = progress.takeLatestLine())
+            line = taken;
+        return line.has_value();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(take(), 10000);
+    QCOMPARE(*line, u"then a part"_s);
+    QVERIFY(QFile(m_program->directory() + u"/desktop/go"_s).open(QIODevice::WriteOnly));
+    QVERIFY(outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
+    QCOMPARE(outcome.get().text, u"first line\n\nthen a part and its end\r\n"_s);
+    QCOMPARE(progress.takeLatestLine(), std::optional(u"then a part and its end"_s));
+}
+
 void ActionRunnerTest::keepsAtMostTheLimitOfOutput_data()
 {
     QTest::addColumn<QByteArray>("after");
@@ -278,16 +345,13 @@ void ActionRunnerTest::keepsAtMostTheLimitOfOutput()
     m_program->setManageScript("yes a | tr -d '\\n' | head -c " + QByteArray::number(lead) +
                                "; cat '" + QFile::encodeName(tail.fileName()) + "'");
 
-    const QString result = run(ActionRunner::request(u"status"_s, {}));
-    QString expected = QString(lead, u'a') + keptEnd;
-    if (leftOut > 0) {
-        if (!expected.endsWith(u'\n'))
-            expected += u'\n';
-        expected += QLocale().toString(leftOut) +
-                    u" more bytes of output were left out; only the first 16 MiB are shown."_s;
-    }
-    QCOMPARE(result.size(), expected.size());
-    QVERIFY(result == expected);
+    const RunOutcome outcome = runOutcome(ActionRunner::request(u"status"_s, {}));
+    // The text stays what was printed; how much was left out is told beside it.
+    const QString expected = QString(lead, u'a') + keptEnd;
+    QCOMPARE(outcome.text.size(), expected.size());
+    QVERIFY(outcome.text == expected);
+    QCOMPARE(outcome.bytesLeftOut, leftOut);
+    QCOMPARE(int(outcome.ending), int(RunOutcome::Ending::Exited));
     QCOMPARE(m_folder->entries(), QStringList{});
 }
 
@@ -339,7 +403,8 @@ void ActionRunnerTest::handsBackWithinBoundWhileWriterLingers()
         "( i=0; while [ $i -lt 70 ]; do echo tick; sleep 0.5; i=$((i+1)); done ) &\n");
     QElapsedTimer clock;
     clock.start();
-    const QString result = run(ActionRunner::request(u"status"_s, {}));
+    const RunOutcome outcome = runOutcome(ActionRunner::request(u"status"_s, {}));
+    const QString &result = outcome.text;
     const qint64 elapsed = clock.elapsed();
     QVERIFY2(elapsed >= KeeperHandshake::lingerMilliseconds &&
                  elapsed < KeeperHandshake::lingerMilliseconds + 3000,
@@ -347,10 +412,10 @@ void ActionRunnerTest::handsBackWithinBoundWhileWriterLingers()
     QVERIFY2(result.startsWith(u"Tarnwick invite https://example.org/join#abc\ntick\n"_s),
              qPrintable(result.left(200)));
     QCOMPARE(Invitation::find(result), u"Tarnwick invite https://example.org/join#abc"_s);
-    QVERIFY2(result.endsWith(u"tick\nThe action has ended, but something it started went on "
-                             u"printing; what it printed more than 30 seconds after the action "
-                             u"ended is not shown."_s),
-             qPrintable(result.right(300)));
+    QVERIFY2(result.endsWith(u"tick\n"_s), qPrintable(result.right(300)));
+    QVERIFY(outcome.lateOutputDropped);
+    QCOMPARE(int(outcome.ending), int(RunOutcome::Ending::Exited));
+    QCOMPARE(outcome.code, 0);
     QCOMPARE(m_folder->entries(), QStringList{});
 }
 
@@ -360,12 +425,13 @@ void ActionRunnerTest::commandNeverWaitsOnStoppedApp()
     // command prints its 4 MiB and ends meanwhile, and the app gets all of
     // it once it goes on.
     constexpr int size = 4 << 20;
-    m_program->setManageScript("here=$(dirname \"$0\")\n"
-                               "while [ ! -e \"$here/go\" ]; do sleep 0.05; done\n"
-                               "head -c " +
-                               QByteArray::number(size) +
-                               " /dev/zero | tr '\\0' a\n"
-                               "touch \"$here/printed\"\n");
+    m_program->setManageScript(
+        "here=$(dirname \"$0\")\n"
+        "while [ -d \"$here\" ] && [ ! -e \"$here/go\" ]; do sleep 0.05; done\n"
+        "head -c " +
+        QByteArray::number(size) +
+        " /dev/zero | tr '\\0' a\n"
+        "touch \"$here/printed\"\n");
     QProcess app;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"TMPDIR"_s, m_folder->path());
@@ -394,24 +460,25 @@ void ActionRunnerTest::keeperSignals_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("ending");
 
     // As a session that ends sends it to what is left.
-    QTest::newRow("SIGTERM is ignored") << int(SIGTERM) << u"before\nfinished\n"_s;
+    QTest::newRow("SIGTERM is ignored")
+        << int(SIGTERM) << u"before\nfinished\n"_s << int(RunOutcome::Ending::Exited);
     // Whatever the command does after, the output is no longer seen: the
     // window must not pass it off as all the command printed.
     QTest::newRow("SIGKILL cuts the output short")
-        << int(SIGKILL)
-        << u"before\nThe output stops here: the program that saw the action through ended "
-           u"unexpectedly, so whatever the action printed afterwards is not shown."_s;
+        << int(SIGKILL) << u"before\n"_s << int(RunOutcome::Ending::KeeperDied);
 }
 
 void ActionRunnerTest::keeperSignals()
 {
     QFETCH(int, signal);
     QFETCH(QString, result);
+    QFETCH(int, ending);
     m_program->holdManageScript("finished\\n", "echo before; touch \"$here/started\"");
-    auto outcome = std::async(std::launch::async,
-                              [this] { return run(ActionRunner::request(u"status"_s, {})); });
+    auto outcome = std::async(
+        std::launch::async, [this] { return runOutcome(ActionRunner::request(u"status"_s, {})); });
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_program->directory() + u"/desktop/started"_s),
                              10000);
     const pid_t keeper = keeperIn(m_folder->path());
@@ -420,7 +487,9 @@ void ActionRunnerTest::keeperSignals()
 
     if (signal == SIGKILL) {
         QVERIFY(outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
-        QCOMPARE(outcome.get(), result);
+        const RunOutcome ended = outcome.get();
+        QCOMPARE(ended.text, result);
+        QCOMPARE(int(ended.ending), ending);
         // Nobody else would remove the request folder now. pkexec ends a
         // command whose keeper died; the installed launcher keeps it going,
         // on a copy of the request (PkexecRunTest).
@@ -431,7 +500,9 @@ void ActionRunnerTest::keeperSignals()
     QVERIFY(outcome.wait_for(std::chrono::milliseconds(500)) == std::future_status::timeout);
     QVERIFY(m_program->release());
     QVERIFY(outcome.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
-    QCOMPARE(outcome.get(), result);
+    const RunOutcome ended = outcome.get();
+    QCOMPARE(ended.text, result);
+    QCOMPARE(int(ended.ending), ending);
     QCOMPARE(m_folder->entries(), QStringList{});
     // The command was told nothing and ran to its end.
     QTRY_COMPARE(m_program->heldEffects().size(), 1);
@@ -675,10 +746,11 @@ void ActionRunnerTest::refusesOnceGateIsClosed()
 {
     RunGate gate;
     gate.close();
-    QCOMPARE(ActionRunner::run(ActionRunner::request(u"status"_s, {}),
-                               ServerProgram(m_program->directory()), UnprivilegedElevation(),
-                               QStringLiteral(TARNWICK_TEST_KEEPER), m_folder->path(), gate),
-             u"Did not run: the app is quitting."_s);
+    const RunOutcome outcome = ActionRunner::run(
+        ActionRunner::request(u"status"_s, {}), ServerProgram(m_program->directory()),
+        UnprivilegedElevation(), QStringLiteral(TARNWICK_TEST_KEEPER), m_folder->path(), gate);
+    QCOMPARE(outcome.text, u"Did not run: the app is quitting."_s);
+    QCOMPARE(int(outcome.ending), int(RunOutcome::Ending::NotStarted));
     QCOMPARE(m_folder->entries(), QStringList{});
     QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
 }

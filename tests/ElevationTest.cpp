@@ -27,6 +27,8 @@ private Q_SLOTS:
     void launcherRunsWhatPkexecWouldRun_data();
     void launcherRunsWhatPkexecWouldRun();
     void platformDefaultIsPkexecWithoutLauncherInBuildTree();
+    void tellsWhenItRanNothing_data();
+    void tellsWhenItRanNothing();
 };
 
 void ElevationTest::osascriptScriptIsExact()
@@ -161,5 +163,67 @@ void ElevationTest::platformDefaultIsPkexecWithoutLauncherInBuildTree()
     QCOMPARE(pkexec->launcher(), std::nullopt);
 }
 
+Q_DECLARE_METATYPE(std::optional<RunOutcome::Ending>)
+
+void ElevationTest::tellsWhenItRanNothing_data()
+{
+    QTest::addColumn<QString>("elevation");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<std::optional<RunOutcome::Ending>>("ending");
+
+    using Ending = RunOutcome::Ending;
+    const std::optional<Ending> ran;
+    // pkexec's own words, as it prints them.
+    QTest::newRow("pkexec: dialog dismissed")
+        << u"pkexec"_s << 126 << QString() << std::optional(Ending::AuthenticationCancelled);
+    QTest::newRow("pkexec: no agent")
+        << u"pkexec"_s << 127
+        << u"Error executing command as another user: No authentication agent found.\n"_s
+        << std::optional(Ending::NoAuthenticationAgent);
+    QTest::newRow("pkexec: wrong password")
+        << u"pkexec"_s << 127
+        << u"Error executing command as another user: Not authorized\n\nThis incident has been "
+           u"reported.\n"_s
+        << std::optional(Ending::AuthenticationRefused);
+    QTest::newRow("launcher refused")
+        << u"pkexec launcher"_s << 2
+        << u"tarnwick-setup-launcher: refused the request file \"/tmp/x/request.json\": it is a "
+           u"link\n"_s
+        << std::optional(Ending::LauncherRefused);
+    // The same status from the script itself is the script's.
+    QTest::newRow("pkexec: script exits 127 with its own words")
+        << u"pkexec"_s << 127 << u"node: not found\n"_s << ran;
+    QTest::newRow("without a launcher, status 2 is the script's")
+        << u"pkexec"_s << 2
+        << u"tarnwick-setup-launcher: refused the request file \"/tmp/x/request.json\": it is a "
+           u"link\n"_s
+        << ran;
+    QTest::newRow("launcher: the script's own status 2")
+        << u"pkexec launcher"_s << 2 << u"usage: manage.mjs REQUEST\n"_s << ran;
+    QTest::newRow("osascript: dialog dismissed")
+        << u"osascript"_s << 1 << u"0:112: execution error: User canceled. (-128)\n"_s
+        << std::optional(Ending::AuthenticationCancelled);
+    QTest::newRow("osascript: the script failed")
+        << u"osascript"_s << 1 << u"0:112: execution error: boom (1)\n"_s << ran;
+}
+
+void ElevationTest::tellsWhenItRanNothing()
+{
+    QFETCH(QString, elevation);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    QFETCH(std::optional<RunOutcome::Ending>, ending);
+    std::unique_ptr<Elevation> made;
+    if (elevation == u"osascript")
+        made = std::make_unique<OsascriptElevation>();
+    else if (elevation == u"pkexec launcher")
+        made = std::make_unique<PkexecElevation>(u"/usr/libexec/tarnwick-setup/launcher"_s);
+    else
+        made = std::make_unique<PkexecElevation>();
+    QCOMPARE(made->refusal(status, output), ending);
+}
+
 QTEST_GUILESS_MAIN(ElevationTest)
 #include "ElevationTest.moc"
+

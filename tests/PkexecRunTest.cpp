@@ -294,8 +294,8 @@ void PkexecRunTest::actionOutlivesItsKeeper()
     QCOMPARE(::kill(keeper, signal), 0);
     if (signal == SIGKILL) {
         QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), runTimeout);
-        QVERIFY2(view.result().startsWith(u"before\nThe output stops here"_s),
-                 qPrintable(view.result()));
+        QCOMPARE(view.result(), u"before\n"_s);
+        QVERIFY2(view.status().startsWith(u"Cut short after 0:0"_s), qPrintable(view.status()));
     } else {
         QTest::qWait(500);
         QVERIFY(view.busy());
@@ -305,8 +305,10 @@ void PkexecRunTest::actionOutlivesItsKeeper()
     QTRY_COMPARE_WITH_TIMEOUT(program.heldEffects().size(), 1, runTimeout);
     QVERIFY(!program.heldWasTerminated());
     QTRY_VERIFY_WITH_TIMEOUT(!view.busy(), runTimeout);
-    if (signal == SIGTERM)
+    if (signal == SIGTERM) {
         QCOMPARE(view.result(), u"before\nfinished\n"_s);
+        QVERIFY2(view.status().startsWith(u"Finished in 0:0"_s), qPrintable(view.status()));
+    }
     QTRY_COMPARE(m_folder->requestFolders(), QStringList{});
     QTRY_COMPARE(Processes::mentioning(program.directory()), QList<qint64>{});
     const QString copy = program.recordedArguments(u"manage.mjs"_s).value(2);

@@ -1,4 +1,5 @@
 #include "form/SetupView.h"
+#include "runner/RunOutcome.h"
 
 #include "FakeProgram.h"
 #include "Processes.h"
@@ -48,6 +49,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void performRunsInBackgroundAndHandsBack();
+    void showsProgressBesideTheResult();
+    void endingText_data();
+    void endingText();
     void performSendsSnapshotAndLeavesFormAlone();
     void performReportsFailureAndEndsBusy_data();
     void performReportsFailureAndEndsBusy();
@@ -406,6 +410,82 @@ void SetupViewTest::performRunsInBackgroundAndHandsBack()
     QCOMPARE(busy.size(), 2);
     QCOMPARE(result.size(), 2);
     QCOMPARE(m_folder->requestFolders(), QStringList{});
+}
+
+void SetupViewTest::showsProgressBesideTheResult()
+{
+    // A line, a pause, another line: the first line and a growing time are
+    // shown while the result still says "Working…", then the output as it
+    // was printed, and how the run ended.
+    FakeProgram program;
+    program.setManageScript("echo 'Copying the database'; sleep 2.5; echo 'All done'; exit 3");
+    auto view = makeView(program);
+    view->reset();
+    QCOMPARE(view->status(), QString());
+    view->perform();
+    QCOMPARE(view->status(), u"Running for 0:00"_s);
+    QTRY_COMPARE(view->latestLine(), u"Copying the database"_s);
+    QCOMPARE(view->result(), u"Working\u2026"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(view->status(), u"Running for 0:02"_s, 5000);
+    QCOMPARE(view->latestLine(), u"Copying the database"_s);
+    QVERIFY(view->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), 10000);
+    QCOMPARE(view->result(), u"Copying the database\nAll done\n"_s);
+    QCOMPARE(view->status(), u"Ended with exit status 3 after 0:02."_s);
+    QCOMPARE(view->latestLine(), QString());
+
+    // Another form starts afresh.
+    view->setSelected(u"invite-person"_s);
+    view->reset();
+    QCOMPARE(view->status(), QString());
+}
+
+void SetupViewTest::endingText_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("leftOut");
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<QString>("text");
+
+    using Ending = RunOutcome::Ending;
+    QTest::newRow("finished") << int(Ending::Exited) << 0 << qint64(0) << false
+                              << u"Finished in 1:05."_s;
+    QTest::newRow("failed") << int(Ending::Exited) << 3 << qint64(0) << false
+                            << u"Ended with exit status 3 after 1:05."_s;
+    QTest::newRow("signal") << int(Ending::Signalled) << int(SIGKILL) << qint64(0) << false
+                            << u"Ended by signal 9 (Killed) after 1:05."_s;
+    QTest::newRow("keeper died")
+        << int(Ending::KeeperDied) << 0 << qint64(0) << false
+        << u"Cut short after 1:05: the program that saw the action through ended unexpectedly, "
+           u"so the rest of the output is not shown."_s;
+    QTest::newRow("cancelled") << int(Ending::AuthenticationCancelled) << 126 << qint64(0) << false
+                               << u"Authentication was cancelled; nothing ran."_s;
+    QTest::newRow("refused") << int(Ending::AuthenticationRefused) << 127 << qint64(0) << false
+                             << u"Authentication failed or was refused; nothing ran."_s;
+    QTest::newRow("no agent")
+        << int(Ending::NoAuthenticationAgent) << 127 << qint64(0) << false
+        << u"Nothing ran: no authentication agent was there to ask for the password. Run the app "
+           u"in a desktop session, or start a polkit authentication agent, and try again."_s;
+    QTest::newRow("launcher") << int(Ending::LauncherRefused) << 2 << qint64(0) << false
+                              << u"The launcher refused the request; nothing ran. Its reason is "
+                                 u"in the output."_s;
+    QTest::newRow("output bound and late output")
+        << int(Ending::Exited) << 0 << qint64(1234567) << true
+        << u"Finished in 1:05. Cut short: only the first 16 MiB of output are shown; 1,234,567 "
+           u"more bytes were left out. Something the action started went on printing after it "
+           u"ended; what it printed more than 30 seconds later is not shown."_s;
+}
+
+void SetupViewTest::endingText()
+{
+    QFETCH(int, ending);
+    QFETCH(int, code);
+    QFETCH(qint64, leftOut);
+    QFETCH(bool, late);
+    QFETCH(QString, text);
+    const RunOutcome outcome{{}, RunOutcome::Ending(ending), code, leftOut, late};
+    QCOMPARE(SetupView::endingText(outcome, 65'400), text);
 }
 
 void SetupViewTest::performSendsSnapshotAndLeavesFormAlone()

@@ -6,8 +6,13 @@
 #include "runner/BackgroundJob.h"
 #include "runner/Cancellation.h"
 #include "runner/Invitation.h"
+#include "runner/RunOutcome.h"
+#include "runner/RunProgress.h"
 
 #include <QDir>
+#include <QLocale>
+#include <QTimer>
+#include <cstring>
 #include <utility>
 
 SetupView::SetupView(QList<Operation> tasks, SetupServices services, QObject *parent)
@@ -73,6 +78,7 @@ void SetupView::reset()
     }
     prefill();
     setResult(QString());
+    setStatus(QString(), QString());
 }
 
 QString SetupView::fieldValue(const QString &key) const
@@ -114,22 +120,113 @@ void SetupView::chooseAddress(const LocalAddress &address)
     setFieldValue(QStringLiteral("bind"), address.bind);
 }
 
+namespace {
+
+// A run's length as a person reads it: minutes and seconds, 0:07, 12:30.
+QString duration(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString SetupView::endingText(const RunOutcome &outcome, qint64 milliseconds)
+{
+    const QString took = duration(milliseconds);
+    QString text;
+    switch (outcome.ending) {
+    case RunOutcome::Ending::NotStarted:
+        text = tr("Nothing ran.");
+        break;
+    case RunOutcome::Ending::Exited:
+        text = outcome.code == 0
+                   ? tr("Finished in %1.").arg(took)
+                   : tr("Ended with exit status %1 after %2.").arg(outcome.code).arg(took);
+        break;
+    case RunOutcome::Ending::Signalled:
+        text = tr("Ended by signal %1 (%2) after %3.")
+                   .arg(outcome.code)
+                   .arg(QString::fromLocal8Bit(::strsignal(outcome.code)), took);
+        break;
+    case RunOutcome::Ending::KeeperDied:
+        text = tr("Cut short after %1: the program that saw the action through ended "
+                  "unexpectedly, so the rest of the output is not shown.")
+                   .arg(took);
+        break;
+    case RunOutcome::Ending::AuthenticationCancelled:
+        text = tr("Authentication was cancelled; nothing ran.");
+        break;
+    case RunOutcome::Ending::AuthenticationRefused:
+        text = tr("Authentication failed or was refused; nothing ran.");
+        break;
+    case RunOutcome::Ending::NoAuthenticationAgent:
+        text = tr("Nothing ran: no authentication agent was there to ask for the password. Run "
+                  "the app in a desktop session, or start a polkit authentication agent, and "
+                  "try again.");
+        break;
+    case RunOutcome::Ending::LauncherRefused:
+        text = tr("The launcher refused the request; nothing ran. Its reason is in the output.");
+        break;
+    }
+    if (outcome.bytesLeftOut > 0) {
+        text += u' ' + tr("Cut short: only the first 16 MiB of output are shown; %1 more bytes "
+                          "were left out.")
+                           .arg(QLocale().toString(outcome.bytesLeftOut));
+    }
+    if (outcome.lateOutputDropped) {
+        text += u' ' + tr("Something the action started went on printing after it ended; what "
+                          "it printed more than 30 seconds later is not shown.");
+    }
+    return text;
+}
+
 void SetupView::perform()
 {
     const QJsonObject request = ActionRunner::request(m_selected, m_values);
     setBusy(true);
     setResult(QStringLiteral("Working\u2026"));
+    m_progress = std::make_shared<RunProgress>();
+    m_runClock.start();
+    if (!m_progressTimer) {
+        m_progressTimer = new QTimer(this);
+        m_progressTimer->setInterval(250);
+        connect(m_progressTimer, &QTimer::timeout, this, &SetupView::showProgress);
+    }
+    m_progressTimer->start();
+    showProgress();
 
     BackgroundJob::start(
         this, QThread::NormalPriority,
-        [request, services = m_services, temporary = QDir::tempPath()] {
+        [request, services = m_services, temporary = QDir::tempPath(), progress = m_progress] {
             return ActionRunner::run(request, services.program, *services.elevation,
-                                     services.keeper, temporary, *services.gate);
+                                     services.keeper, temporary, *services.gate, progress.get());
         },
-        [this](QString outcome) {
-            setResult(outcome);
+        [this, progress = m_progress](RunOutcome outcome) {
+            // Only the latest run's clock and status are this view's.
+            if (progress == m_progress) {
+                m_progressTimer->stop();
+                setStatus(endingText(outcome, m_runClock.elapsed()), QString());
+            }
+            setResult(outcome.text);
             setBusy(false);
         });
+}
+
+void SetupView::showProgress()
+{
+    const std::optional<QString> line = m_progress ? m_progress->takeLatestLine() : std::nullopt;
+    setStatus(tr("Running for %1").arg(duration(m_runClock.elapsed())),
+              line ? *line : m_latestLine);
+}
+
+void SetupView::setStatus(const QString &status, const QString &latestLine)
+{
+    if (status == m_status && latestLine == m_latestLine)
+        return;
+    m_status = status;
+    m_latestLine = latestLine;
+    Q_EMIT statusChanged();
 }
 
 void SetupView::discoverAddresses()

@@ -5,6 +5,7 @@
 #include "form/PathChooser.h"
 #include "form/SetupServices.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,6 +14,9 @@
 #include <optional>
 
 class Cancellation;
+class QTimer;
+class RunProgress;
+struct RunOutcome;
 
 // The state of one form window: the catalogue, the form on screen, its field
 // values, the discovered addresses, the result text and the busy and confirm
@@ -34,6 +38,11 @@ public:
     const QMap<QString, QString> &values() const { return m_values; }
     const QString &result() const { return m_result; }
     bool busy() const { return m_busy; }
+    // Beside the result: while a run is under way, how long it has run; once
+    // it has ended, how it ended, in plain words. Empty before a run.
+    const QString &status() const { return m_status; }
+    // The latest line the run under way printed; empty once it has ended.
+    const QString &latestLine() const { return m_latestLine; }
     bool confirm() const { return m_confirm; }
 
     // The form on screen: the first form whose id is selected, else the first form.
@@ -63,6 +72,9 @@ public:
     // Lets the user pick a path for a path row and stores it under the row's key.
     void browse(const QStringList &row, bool save);
 
+    // How a run that took milliseconds ended, in plain words.
+    static QString endingText(const RunOutcome &outcome, qint64 milliseconds);
+
     // Whether the run button asks before running this action.
     static bool needsConfirmation(const QString &id);
     QString confirmationMessage() const;
@@ -79,11 +91,16 @@ Q_SIGNALS:
     void valueChanged(const QString &key);
     void resultChanged();
     void busyChanged();
+    // status or latestLine changed; while a run is under way, a few times a
+    // second at most.
+    void statusChanged();
     void confirmChanged();
 
 private:
     void setResult(const QString &result);
     void setBusy(bool busy);
+    void setStatus(const QString &status, const QString &latestLine);
+    void showProgress();
 
     const QList<Operation> m_tasks;
     const SetupServices m_services;
@@ -97,4 +114,10 @@ private:
     std::shared_ptr<PathChooser> m_chooser;
     // Ends this view's discoveries under way; made with the first one.
     std::shared_ptr<Cancellation> m_discoveries;
+    // The run under way: its latest line, its clock, and what looks at both.
+    std::shared_ptr<RunProgress> m_progress;
+    QElapsedTimer m_runClock;
+    QTimer *m_progressTimer = nullptr;
+    QString m_status;
+    QString m_latestLine;
 };

@@ -14,6 +14,7 @@
 #include "LauncherProgram.h"
 #include "RequestCopy.h"
 #include "RequestFileCheck.h"
+#include "runner/LauncherContract.h"
 #include "runner/PrivateFolder.h"
 #include "runner/Spawn.h"
 
@@ -38,8 +39,9 @@ extern char **environ;
 
 namespace {
 
-constexpr char name[] = "tarnwick-setup-launcher";
-constexpr int usageExit = 2;
+constexpr const char *name = LauncherContract::name;
+// A refusal: nothing ran, and the app tells the administrator so.
+constexpr int usageExit = LauncherContract::refusedExit;
 constexpr int failureExit = 1;
 // What a shell reports for a command it could not run.
 constexpr int cannotRunExit = 127;

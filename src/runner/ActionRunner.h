@@ -2,6 +2,7 @@
 
 #include "runner/Elevation.h"
 #include "runner/KeeperHandshake.h"
+#include "runner/RunOutcome.h"
 #include "runner/ServerProgram.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,15 @@
 #include <QMap>
 #include <QString>
 
+class ChildProcess;
+class RequestFolder;
 class RunGate;
+class RunProgress;
 
 // Carries out one action: writes the request into a private folder of its
 // own, has the run keeper start the management script on it with
-// administrator rights, and turns whatever happened into the text for the
-// result box. Every failure becomes that text too.
+// administrator rights, and gives back the text for the result box with how
+// the run ended. Every failure becomes that text too.
 //
 // The command runs in the keeper's process, not in the app's, so it runs to
 // its end whatever becomes of the app; the keeper removes the request folder
@@ -26,8 +30,8 @@ class ActionRunner
     Q_DECLARE_TR_FUNCTIONS(ActionRunner)
 
 public:
-    // The most of a run's output that is kept as text; the rest is read and
-    // dropped, and a last line says how much.
+    // The most of a run's output that is kept as text; the rest is read,
+    // dropped and counted.
     static constexpr qsizetype outputLimit = KeeperHandshake::outputLimit;
 
     static QJsonObject request(const QString &action, const QMap<QString, QString> &values);
@@ -35,11 +39,19 @@ public:
     // Blocks until the command has ended and its output is in, authentication
     // included; call it off the GUI thread. keeper is the run keeper's
     // executable; the request folder is made in temporaryDirectory while the
-    // gate lets runs start.
-    static QString run(const QJsonObject &request, const ServerProgram &program,
-                       const Elevation &elevation, const QString &keeper,
-                       const QString &temporaryDirectory, RunGate &gate);
+    // gate lets runs start. progress, when given, hears of the latest line
+    // printed while the output comes in.
+    static RunOutcome run(const QJsonObject &request, const ServerProgram &program,
+                          const Elevation &elevation, const QString &keeper,
+                          const QString &temporaryDirectory, RunGate &gate,
+                          RunProgress *progress = nullptr);
 
     // The run keeper installed with the app, found beside its executable.
     static QString installedKeeper();
+
+private:
+    // Reads what the keeper passes on, then how the command ended.
+    static RunOutcome seeThrough(ChildProcess &keeper, int reportPipe, RequestFolder &folder,
+                                 const Elevation &elevation, const QString &commandName,
+                                 RunProgress *progress);
 };

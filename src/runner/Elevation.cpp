@@ -16,6 +16,11 @@ Q_LOGGING_CATEGORY(elevationLog, "tarnwick.elevation", QtWarningMsg)
 
 Elevation::~Elevation() = default;
 
+std::optional<RunOutcome::Ending> Elevation::refusal(int, QStringView) const
+{
+    return std::nullopt;
+}
+
 std::shared_ptr<const Elevation> Elevation::platformDefault()
 {
 #ifdef Q_OS_MACOS

@@ -28,3 +28,13 @@ QStringList OsascriptElevation::command(const QString &node, const QString &scri
             script,
             request};
 }
+
+std::optional<RunOutcome::Ending> OsascriptElevation::refusal(int exitStatus,
+                                                              QStringView output) const
+{
+    // osascript reports a dismissed password dialog as the script error
+    // "User canceled." (-128) and exits with 1.
+    if (exitStatus == 1 && output.contains(u"User canceled. (-128)"))
+        return RunOutcome::Ending::AuthenticationCancelled;
+    return std::nullopt;
+}

@@ -12,4 +12,5 @@ public:
 
     QStringList command(const QString &node, const QString &script,
                         const QString &request) const override;
+    std::optional<RunOutcome::Ending> refusal(int exitStatus, QStringView output) const override;
 };

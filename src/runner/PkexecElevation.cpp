@@ -1,5 +1,6 @@
 #include "runner/PkexecElevation.h"
 
+#include "runner/LauncherContract.h"
 #include "runner/ServerContract.h"
 
 #include <utility>
@@ -22,4 +23,25 @@ QStringList PkexecElevation::command(const QString &node, const QString &script,
     for (const char *word : ServerContract::bareEnvironment)
         words.append(QString::fromLatin1(word));
     return words + QStringList{node, script, request};
+}
+
+std::optional<RunOutcome::Ending> PkexecElevation::refusal(int exitStatus, QStringView output) const
+{
+    // pkexec's own exit statuses: 126 when the password dialog was
+    // dismissed, 127 when it ran nothing for another reason, which it
+    // states. A command that exits with these itself reads the same; the
+    // words tell most of them apart.
+    if (exitStatus == 126)
+        return RunOutcome::Ending::AuthenticationCancelled;
+    if (exitStatus == 127 &&
+        output.contains(u"Error executing command as another user: No authentication agent found"))
+        return RunOutcome::Ending::NoAuthenticationAgent;
+    if (exitStatus == 127 &&
+        output.contains(u"Error executing command as another user: Not authorized"))
+        return RunOutcome::Ending::AuthenticationRefused;
+    if (m_launcher && exitStatus == LauncherContract::refusedExit &&
+        output.startsWith(QString::fromLatin1(LauncherContract::name) +
+                          QStringLiteral(": refused")))
+        return RunOutcome::Ending::LauncherRefused;
+    return std::nullopt;
 }

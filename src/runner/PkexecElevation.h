@@ -21,6 +21,7 @@ public:
     // With a launcher, node and script are the launcher's own, not these.
     QStringList command(const QString &node, const QString &script,
                         const QString &request) const override;
+    std::optional<RunOutcome::Ending> refusal(int exitStatus, QStringView output) const override;
 
 private:
     std::optional<QString> m_launcher;

@@ -20,6 +20,8 @@ public:
     static QString decode(QByteArrayView bytes);
 
     void feed(QByteArrayView bytes);
+    // What was decoded so far, without a sequence still incomplete.
+    const QString &text() const { return m_text; }
     // The text of everything fed; a sequence cut off at the end is one U+FFFD.
     QString finish();
     // Forgets the start of a sequence that the input was cut off in the

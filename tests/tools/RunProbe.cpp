@@ -28,9 +28,12 @@ int main(int argc, char *argv[])
     const PkexecElevation pkexec;
     const UnprivilegedElevation unprivileged;
     const Elevation &elevation = plain ? static_cast<const Elevation &>(unprivileged) : pkexec;
-    const QString result = ActionRunner::run(
-        ActionRunner::request(arguments.at(3), {{QStringLiteral("note"), QStringLiteral("probe")}}),
-        ServerProgram(arguments.at(2)), elevation, arguments.at(1), QDir::tempPath(), gate);
+    const QString result =
+        ActionRunner::run(ActionRunner::request(
+                              arguments.at(3), {{QStringLiteral("note"), QStringLiteral("probe")}}),
+                          ServerProgram(arguments.at(2)), elevation, arguments.at(1),
+                          QDir::tempPath(), gate)
+            .text;
     std::fputs(result.toUtf8().constData(), stdout);
     return 0;
 }
