@@ -1,8 +1,8 @@
 #include "RunKeeper.h"
 
-#include "ChildEndedSignal.h"
 #include "runner/Descriptor.h"
 #include "runner/PrivateFolder.h"
+#include "runner/SignalPipe.h"
 #include "runner/Spawn.h"
 
 #include <algorithm>
@@ -76,7 +76,7 @@ void RunKeeper::removeRequest(const char *folderName)
 
 int RunKeeper::run()
 {
-    ChildEndedSignal ended;
+    SignalPipe ended({SIGCHLD});
     if (!ended.isValid() || !setNonBlocking(STDOUT_FILENO)) {
         reportStartFailure(errno);
         removeRequest(m_folderName.c_str());

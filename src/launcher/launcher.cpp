@@ -9,13 +9,13 @@
 // the command runs to its end whatever becomes of the run keeper that started
 // it, even when the keeper is killed outright.
 
-#include "ChildEndedSignal.h"
 #include "LaunchCommand.h"
 #include "LauncherProgram.h"
 #include "RequestCopy.h"
 #include "RequestFileCheck.h"
 #include "runner/LauncherContract.h"
 #include "runner/PrivateFolder.h"
+#include "runner/SignalPipe.h"
 #include "runner/Spawn.h"
 
 #include <cerrno>
@@ -200,7 +200,7 @@ int main(int argc, char *argv[])
             pointers.push_back(word.data());
         pointers.push_back(nullptr);
 
-        ChildEndedSignal ended;
+        SignalPipe ended({SIGCHLD});
         Descriptor output;
         Descriptor outputWriteEnd;
         if (!ended.isValid() || !Descriptor::makePipe(output, outputWriteEnd)) {
