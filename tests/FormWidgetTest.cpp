@@ -486,14 +486,15 @@ void FormWidgetTest::firstShowingResetsThenDiscovers()
     const auto edits = m_form->findChildren<QLineEdit *>();
     QCOMPARE(edits.at(0)->text(), u"http://10.0.0.2:8080"_s);
 
+    QCOMPARE(m_program->recordedCalls(u"tarnwick.mjs"_s).size(), 1);
+
     // Showing again neither reseeds nor rediscovers.
-    QFile::remove(m_program->directory() + u"/record/tarnwick.mjs/arguments"_s);
     m_view->setFieldValue(u"bind"_s, u"typed"_s);
     m_form->hide();
     m_form->show();
     QTest::qWait(200);
     QCOMPARE(m_view->fieldValue(u"bind"_s), u"typed"_s);
-    QVERIFY(m_program->recordedArguments(u"tarnwick.mjs"_s).isEmpty());
+    QCOMPARE(m_program->recordedCalls(u"tarnwick.mjs"_s).size(), 1);
 }
 
 void FormWidgetTest::pickingAnotherFormResets()

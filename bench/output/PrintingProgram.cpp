@@ -1,8 +1,6 @@
 #include "PrintingProgram.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <random>
 
 namespace {
@@ -68,18 +66,17 @@ QByteArray output(qsizetype size, PrintingProgram::Shape shape)
 } // namespace
 
 PrintingProgram::PrintingProgram(qsizetype outputBytes, Shape shape)
-    : m_directory(QDir::tempPath() + QStringLiteral("/tarnwick-bench-XXXXXX"))
 {
-    m_valid =
-        m_directory.isValid() &&
-        write(QStringLiteral("node"), "#!/bin/sh\nexec /bin/sh \"$@\"\n", true) &&
-        write(QStringLiteral("desktop/manage.mjs"), "exec cat \"${0%/*}/output.txt\"\n", false) &&
-        write(QStringLiteral("desktop/output.txt"), output(outputBytes, shape), false);
+    if (!m_program.isValid())
+        return;
+    m_program.setRecording(false);
+    m_program.setManageScript("exec cat \"${0%/*}/output.txt\"\n");
+    m_program.write(QStringLiteral("desktop/output.txt"), output(outputBytes, shape));
 }
 
 QString PrintingProgram::outputPath() const
 {
-    return m_directory.filePath(QStringLiteral("desktop/output.txt"));
+    return m_program.directory() + QStringLiteral("/desktop/output.txt");
 }
 
 QString PrintingProgram::outputText() const
@@ -88,17 +85,4 @@ QString PrintingProgram::outputText() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-bool PrintingProgram::write(const QString &relativePath, const QByteArray &content, bool executable)
-{
-    const QString path = m_directory.filePath(relativePath);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(content) != content.size())
-        return false;
-    file.close();
-    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner |
-                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <QTemporaryDir>
+#include "FakeProgram.h"
 
-// A server program directory whose management script prints one file of a
-// given size and shape, and nothing else. Its "node" hands the script
-// straight to sh: the tests' fake program keeps a record of each run, which
-// would add to the times here.
+#include <QString>
+
+// The tests' fake server program, its management script printing one file of
+// a given size and shape, and nothing else. It keeps no record of the runs,
+// which would add to the times here.
 class PrintingProgram
 {
 public:
@@ -26,16 +25,13 @@ public:
 
     explicit PrintingProgram(qsizetype outputBytes, Shape shape = Shape::ShortLines);
 
-    bool isValid() const { return m_valid; }
-    QString directory() const { return m_directory.path(); }
+    bool isValid() const { return m_program.isValid(); }
+    QString directory() const { return m_program.directory(); }
     // The file the management script prints.
     QString outputPath() const;
     // The text of that output, as the result box should show it.
     QString outputText() const;
 
 private:
-    bool write(const QString &relativePath, const QByteArray &content, bool executable);
-
-    QTemporaryDir m_directory;
-    bool m_valid = false;
+    FakeProgram m_program;
 };

@@ -1,47 +1,51 @@
-# Shared by scripts/test and scripts/run: installs what the build needs and
-# builds the dev preset. Source it; it changes to the project's top folder.
+# Shared by the scripts: the packages each installs, and building a preset.
+# Source it; it changes to the project's top folder.
 
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-# Everything a fresh Debian 12 machine lacks to build, test and run the app.
-# Qt's translation tools build the translations and check them (with
-# python3); Qt's own translations serve the tests in German and French.
-# pkexec, polkitd and dbus serve the test that runs an action through the
-# real polkit; nodejs runs the stand-in server program; xvfb gives the test
-# that takes the app's display away an X server to take. Qt draws the window
-# icon, an SVG, with the plugin in libqt6svg6; the private headers let a test
-# turn the mouse wheel as the window system does. Then what checks the
-# installed files and builds the Debian package: validators for the desktop
-# entry, the AppStream metainfo, the polkit policy and the manual page, an
-# SVG renderer for the icon, what cpack needs to work out the dependencies,
-# and lintian. Then what runs the app as a Wayland client of a headless
-# weston (with a seat module built against libweston, in C) and reads its
-# window through AT-SPI and its clipboard with wl-paste. The last line serves
-# the outside-in suite (tests/desktop), which drives the app on a desktop of
-# its own: a window manager, xdotool as the keyboard (xmodmap gives it keys
-# for the non-ASCII letters typed), xclip for the clipboard, xprop to see the
-# desktop come up; and the administrator authentication test, which makes a
-# user (passwd) and answers polkit through its text agent, reached through
-# Python's GObject bindings.
+# What a fresh Debian 12 machine lacks to build and run the app (scripts/run):
+# Qt's translation tools build the translations; Qt's own translations, the
+# SVG plugin (the window icon), the Wayland plugin (a native window on a
+# Wayland desktop) and a font serve the running app. pkexec, polkitd and dbus
+# run its actions as root; nodejs runs the stand-in server program.
 TARNWICK_PACKAGES=(
   cmake gcc g++ make pkg-config
-  qt6-base-dev qt6-base-private-dev libqt6svg6 libsimdjson-dev qt6-tools-dev qt6-l10n-tools
-  qt6-translations-l10n fonts-dejavu-core python3
+  qt6-base-dev libqt6svg6 libsimdjson-dev qt6-tools-dev qt6-l10n-tools
+  qt6-translations-l10n qt6-wayland fonts-dejavu-core
   nodejs
-  pkexec polkitd dbus xvfb
+  pkexec polkitd dbus
+)
+# What the tests add (scripts/test). python3 checks the translations; the
+# private headers let a test turn the mouse wheel as the window system does;
+# xvfb gives the test that takes the app's display away an X server to take.
+# Then what checks the installed files and builds the Debian package:
+# validators for the desktop entry, the AppStream metainfo, the polkit policy
+# and the manual page, an SVG renderer for the icon, what cpack needs to work
+# out the dependencies, and lintian. Then what runs the app as a Wayland
+# client of a headless weston (with a seat module built against libweston, in
+# C) and reads its window through AT-SPI and its clipboard with wl-paste. The
+# last line serves the outside-in suite (tests/desktop), which drives the app
+# on a desktop of its own: a window manager, xdotool as the keyboard (xmodmap
+# gives it keys for the non-ASCII letters typed), xclip for the clipboard,
+# xprop to see the desktop come up; and the administrator authentication
+# test, which makes a user (passwd) and answers polkit through its text
+# agent, reached through Python's GObject bindings.
+TARNWICK_TEST_PACKAGES=(
+  python3 qt6-base-private-dev xvfb
   desktop-file-utils appstream libxml2-utils man-db librsvg2-bin dpkg-dev file lintian
-  weston libweston-10-dev qt6-wayland wl-clipboard at-spi2-core python3-pyatspi
+  weston libweston-10-dev wl-clipboard at-spi2-core python3-pyatspi
   openbox xdotool xclip x11-utils x11-xserver-utils passwd python3-gi gir1.2-polkit-1.0
 )
-# What scripts/check-package adds: a tool to make a minimal Debian tree.
-TARNWICK_CHECK_PACKAGE_PACKAGES=(mmdebstrap)
+# What scripts/check-package adds: what cpack needs to build the Debian
+# package, and a tool to make a minimal Debian tree.
+TARNWICK_CHECK_PACKAGE_PACKAGES=(dpkg-dev file mmdebstrap)
 # What scripts/fuzz adds: clang; then libFuzzer and the sanitizer runtimes,
 # which come in a package per clang version (tarnwick_clang_runtime_package).
 TARNWICK_FUZZ_PACKAGES=(clang)
-# What scripts/bench needs beyond that: the X library its start-up watcher
-# talks to the X server with.
-TARNWICK_BENCH_PACKAGES=(libxcb1-dev)
+# What scripts/bench adds: the X library its start-up watcher talks to the X
+# server with, and the X server it starts for that.
+TARNWICK_BENCH_PACKAGES=(libxcb1-dev xvfb)
 
 tarnwick_missing_packages() {
   local package
@@ -80,8 +84,9 @@ tarnwick_clang_runtime_package() {
   printf 'libclang-rt-%s-dev\n' "${version%%.*}"
 }
 
+# Configures preset $1, with any further arguments, and builds it.
 tarnwick_build() {
   local preset=$1
-  cmake --preset "$preset"
+  cmake --preset "$preset" "${@:2}"
   cmake --build --preset "$preset" --parallel "$(nproc)"
 }

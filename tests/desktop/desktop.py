@@ -6,15 +6,10 @@ in a folder of its own; stop() ends exactly those. The suite is made a child
 subreaper first, so whatever its processes leave behind (a run keeper that
 outlives the app, the AT-SPI registry the accessibility bus starts) is
 reparented to it and can be seen and waited for, never lost to init.
-
-FakeProgram is a server program folder whose node records every call and
-whose management script answers as the suite tells it.
 """
 
 import ctypes
-import json
 import os
-import shutil
 import signal
 import subprocess
 import time
@@ -236,88 +231,3 @@ class Session:
                     pass
             wait_for(lambda: (reap(), descendants())[1] == {}, timeout=10)
         return killed
-
-
-class FakeProgram:
-    """The server program folder the app was built for, made by the suite.
-    node records each call (arguments, user, request) in calls/N/; the
-    management script prints what the request's action calls for."""
-
-    MANAGE = r"""here=$(dirname "$0")
-action=$(sed -n 's/.*"action":"\([^"]*\)".*/\1/p' "$1")
-if [ -e "$here/hold" ]; then
-  trap 'echo TERM >> "$here/terminated"' TERM
-  while [ -d "$here" ] && [ ! -e "$here/release" ]; do sleep 0.05; done
-  cp "$1" "$here/effect" 2>/dev/null
-fi
-case $action in
-  invite-person) printf 'Invitation created.\nTarnwick invite http://10.0.0.2:8080/i/Kx7 for Zoë\nSend it to the person.\n' ;;
-  *) printf 'Done: %s\n' "$action" ;;
-esac
-"""
-    SERVER = r"""printf '[{"origin":"http://10.0.0.2:8080","bind":"10.0.0.2","name":"eth0"},'
-printf '{"origin":"http://192.168.7.5:8080","bind":"192.168.7.5","name":"wlan0"}]'
-"""
-    NODE = r"""#!/bin/sh
-here=$(dirname "$0")
-call="$here/calls/$(date +%s%N)-$$"
-mkdir "$call" 2>/dev/null || exec /bin/sh "$@"
-for word in "$0" "$@"; do printf '%s\0' "$word" >> "$call/arguments"; done
-id -u > "$call/user"
-if [ -n "$2" ] && [ -f "$2" ]; then cp "$2" "$call/request.json"; fi
-exec /bin/sh "$@"
-"""
-
-    def __init__(self, directory):
-        self.directory = directory
-        # Made here, never taken over: what lies there is another run's.
-        try:
-            os.mkdir(directory, 0o755)
-        except FileExistsError:
-            raise AssertionError(f"{directory} is there already; if no suite is running, a "
-                                 "killed run left it: remove it by hand") from None
-        for folder in ("desktop", "server", "calls"):
-            os.mkdir(os.path.join(directory, folder))
-        self.write("node", self.NODE, executable=True)
-        self.write("desktop/manage.mjs", self.MANAGE)
-        self.write("server/tarnwick.mjs", self.SERVER)
-
-    def write(self, name, text, executable=False):
-        path = os.path.join(self.directory, name)
-        with open(path, "w") as file:
-            file.write(text)
-        if executable:
-            os.chmod(path, 0o755)
-
-    def calls(self, script):
-        """What node recorded for each call of script ("manage.mjs" or
-        "tarnwick.mjs"), oldest first: (arguments, user, request)."""
-        found = []
-        folder = os.path.join(self.directory, "calls")
-        for name in sorted(os.listdir(folder)):
-            call = os.path.join(folder, name)
-            try:
-                with open(os.path.join(call, "arguments"), "rb") as file:
-                    arguments = file.read().decode().split("\0")[:-1]
-                if len(arguments) < 2 or not arguments[1].endswith("/" + script):
-                    continue
-                with open(os.path.join(call, "user")) as file:
-                    user = int(file.read())
-                request = None
-                if os.path.exists(os.path.join(call, "request.json")):
-                    with open(os.path.join(call, "request.json")) as file:
-                        request = json.load(file)
-            except (OSError, ValueError):
-                # Still being written.
-                continue
-            found.append((arguments, user, request))
-        return found
-
-    def hold(self):
-        self.write("desktop/hold", "")
-
-    def release(self):
-        self.write("desktop/release", "")
-
-    def remove(self):
-        shutil.rmtree(self.directory)

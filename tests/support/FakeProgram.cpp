@@ -11,26 +11,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Records into record/<script name>/ beside itself, then runs the script.
+// Records each call into record/<script name>/<start time>-<pid>/ beside
+// itself, then runs the script; without record/ it only runs the script.
 const char node[] = R"sh(#!/bin/sh
-here=$(dirname "$0")
-record="$here/record/$(basename "$1")"
+here=${0%/*}
+[ -d "$here/record" ] || exec /bin/sh "$@"
+record="$here/record/${1##*/}"
+call="$record/$(date +%s%N)-$$"
+part="$record/.${call##*/}"
 # Plain mkdir: a run that outlives its test must not bring back the removed folder.
-mkdir "$here/record" "$record" 2>/dev/null
-[ -d "$record" ] || exec /bin/sh "$@"
+mkdir "$record" 2>/dev/null
+mkdir "$part" 2>/dev/null || exec /bin/sh "$@"
 # In a subshell: redirecting a plain command makes the shell itself save its
 # own output aside first, and those copies would show in the listing.
-(ls -l /proc/$$/fd) > "$record/descriptors" 2>/dev/null
-# Recording is best effort: runs of one program at the same time may race
-# on these files, and that must not show in the run's own output.
+(ls -l /proc/$$/fd) > "$part/descriptors" 2>/dev/null
+# Recording is best effort, and must not show in the run's own output.
 {
-  cat /proc/$$/environ > "$record/environment"
-  : > "$record/arguments"
-  for word in "$0" "$@"; do printf '%s\0' "$word" >> "$record/arguments"; done
+  cat /proc/$$/environ > "$part/environment"
+  for word in "$0" "$@"; do printf '%s\0' "$word"; done > "$part/arguments"
+  id -u > "$part/user"
   if [ -n "$2" ] && [ -f "$2" ]; then
-    cp "$2" "$record/request.json"
-    stat -c %a "$(dirname "$2")" > "$record/mode"
+    cp "$2" "$part/request.json"
+    stat -c %a "$(dirname "$2")" > "$part/mode"
   fi
+  # Under its name only once whole, so a reader never sees half a call.
+  mv "$part" "$call"
 } 2>/dev/null
 exec /bin/sh "$@"
 )sh";
@@ -132,8 +137,20 @@ void FakeProgram::populate()
     if (!m_valid)
         return;
     write(QStringLiteral("node"), node, true);
+    setRecording(true);
     setManageScript("printf 'done\\n'\n");
     setServerScript("printf '[]'\n");
+}
+
+void FakeProgram::setRecording(bool on)
+{
+    if (!m_valid)
+        return;
+    QDir record(m_directory + QStringLiteral("/record"));
+    if (on)
+        record.mkpath(QStringLiteral("."));
+    else
+        record.removeRecursively();
 }
 
 void FakeProgram::setManageScript(const QByteArray &shell)
@@ -195,43 +212,85 @@ bool FakeProgram::release()
     return manage.open(QIODevice::WriteOnly) && server.open(QIODevice::WriteOnly);
 }
 
+QList<FakeProgram::Call> FakeProgram::recordedCalls(const QString &script) const
+{
+    QList<Call> calls;
+    for (const QString &folder : callFolders(script))
+        calls.append(readCall(folder));
+    return calls;
+}
+
 QStringList FakeProgram::recordedArguments(const QString &script) const
 {
-    return nulSeparated(read(script, QStringLiteral("arguments")));
+    return lastCall(script).arguments;
 }
 
 QStringList FakeProgram::recordedEnvironment(const QString &script) const
 {
-    return nulSeparated(read(script, QStringLiteral("environment")));
+    return lastCall(script).environment;
 }
 
 QByteArray FakeProgram::recordedRequest(const QString &script) const
 {
-    return read(script, QStringLiteral("request.json"));
+    return lastCall(script).request;
 }
 
 QString FakeProgram::recordedRequestFolderMode(const QString &script) const
 {
-    return QString::fromUtf8(read(script, QStringLiteral("mode"))).trimmed();
+    return lastCall(script).requestFolderMode;
 }
 
 QStringList FakeProgram::recordedStrayDescriptors(const QString &script) const
 {
+    return lastCall(script).strayDescriptors;
+}
+
+QStringList FakeProgram::callFolders(const QString &script) const
+{
+    // The names start with the time in nanoseconds, all of the same length,
+    // so they sort as the calls started; calls still being recorded are
+    // hidden.
+    const QDir record(m_directory + QStringLiteral("/record/") + script);
+    QStringList folders;
+    for (const QString &name : record.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        folders.append(record.filePath(name));
+    return folders;
+}
+
+FakeProgram::Call FakeProgram::readCall(const QString &folder) const
+{
+    const auto read = [&](const char *name) {
+        QFile file(folder + u'/' + QLatin1StringView(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    Call call;
+    call.arguments = nulSeparated(read("arguments"));
+    call.environment = nulSeparated(read("environment"));
+    bool number = false;
+    const int user = read("user").trimmed().toInt(&number);
+    call.user = number ? user : -1;
+    call.request = read("request.json");
+    call.requestFolderMode = QString::fromUtf8(read("mode")).trimmed();
     // ls -l shows "… 3 -> /path"; the shell keeps its own script open above
     // the standard three, which is no descriptor the app handed on.
-    QStringList stray;
     const QString self = m_directory + QStringLiteral("/node");
-    for (const QString &line : QString::fromUtf8(read(script, QStringLiteral("descriptors")))
-                                   .split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line :
+         QString::fromUtf8(read("descriptors")).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype arrow = line.indexOf(QStringLiteral(" -> "));
         if (arrow < 0)
             continue;
         const QString fd = line.left(arrow).section(u' ', -1);
         const QString target = line.mid(arrow + 4);
         if (fd.toInt() > 2 && target != self)
-            stray.append(fd + QStringLiteral(" -> ") + target);
+            call.strayDescriptors.append(fd + QStringLiteral(" -> ") + target);
     }
-    return stray;
+    return call;
+}
+
+FakeProgram::Call FakeProgram::lastCall(const QString &script) const
+{
+    const QStringList folders = callFolders(script);
+    return folders.isEmpty() ? Call() : readCall(folders.constLast());
 }
 
 void FakeProgram::write(const QString &relativePath, const QByteArray &content, bool executable)
@@ -239,19 +298,11 @@ void FakeProgram::write(const QString &relativePath, const QByteArray &content, 
     const QString path = m_directory + u'/' + relativePath;
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
         qFatal("cannot write %s", qPrintable(path));
-    file.write(content);
     file.close();
     if (executable)
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
                             QFileDevice::ExeOther);
-}
-
-QByteArray FakeProgram::read(const QString &script, const QString &name) const
-{
-    QFile file(m_directory + QStringLiteral("/record/") + script + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }

@@ -6,11 +6,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A server program directory for tests. Its "node" is a shell script that
-// records how it was started (arguments, environment, the request file and
-// its folder's mode) and then runs the given script file as a shell script,
-// so each test writes the server's behaviour in a line of sh. The directory
-// name holds blanks, quotes and other shell characters on purpose.
+// A server program directory for tests, the bench and, through
+// tests/tools/FakeProgramTool.cpp, the Python suites. Its "node" is a shell
+// script that records how it was started (arguments, environment, user, the
+// request file and its folder's mode, the descriptors it got) and then runs
+// the given script file as a shell script, so each test writes the server's
+// behaviour in a line of sh. The directory name holds blanks, quotes and
+// other shell characters on purpose.
 class FakeProgram
 {
 public:
@@ -34,6 +36,13 @@ public:
     bool isValid() const { return m_valid; }
     QString directory() const { return m_directory; }
 
+    // Writes a file into the directory, for a script to read.
+    void write(const QString &relativePath, const QByteArray &content, bool executable = false);
+    // Whether node records its calls (it does from the start). Without a
+    // record it hands the script straight to sh, as the bench wants: the
+    // record would add to the time of every run.
+    void setRecording(bool on);
+
     void setManageScript(const QByteArray &shell);
     void setServerScript(const QByteArray &shell);
     // A management script that waits, as for a password, until release(),
@@ -50,20 +59,38 @@ public:
     // Whether a held script was sent SIGTERM while it waited.
     bool heldWasTerminated() const;
 
-    // What node recorded for its last call of the given script ("manage.mjs"
-    // or "tarnwick.mjs").
+    // What node recorded for one call of a script.
+    struct Call
+    {
+        QStringList arguments;
+        QStringList environment;
+        // The uid it ran as; -1 when not recorded.
+        int user = -1;
+        // Empty when it was given no request file.
+        QByteArray request;
+        QString requestFolderMode;
+        // The descriptors above standard error that node was started with,
+        // as "fd -> what it refers to"; empty when it got only the standard
+        // three.
+        QStringList strayDescriptors;
+    };
+    // Every call of the given script ("manage.mjs" or "tarnwick.mjs") that
+    // node has recorded whole, oldest first.
+    QList<Call> recordedCalls(const QString &script) const;
+
+    // What node recorded for its last call of the given script.
     QStringList recordedArguments(const QString &script) const;
     QStringList recordedEnvironment(const QString &script) const;
     QByteArray recordedRequest(const QString &script) const;
     QString recordedRequestFolderMode(const QString &script) const;
-    // The descriptors above standard error that node was started with, as
-    // "fd -> what it refers to"; empty when it got only the standard three.
     QStringList recordedStrayDescriptors(const QString &script) const;
 
 private:
     void populate();
-    void write(const QString &relativePath, const QByteArray &content, bool executable = false);
-    QByteArray read(const QString &script, const QString &name) const;
+    // The folders of the recorded calls of script, oldest first.
+    QStringList callFolders(const QString &script) const;
+    Call readCall(const QString &folder) const;
+    Call lastCall(const QString &script) const;
 
     // Empty for a program at an exact directory.
     std::unique_ptr<QTemporaryDir> m_temporary;

@@ -5,7 +5,48 @@
 #include <QFile>
 #include <QTest>
 #include <optional>
-#include <utility>
+
+namespace {
+
+struct StatFields
+{
+    char state;
+    qint64 parent;
+    qint64 group;
+};
+
+// The state letter, parent and process group from /proc/<pid>/stat, or
+// nothing when there is no such process. The command name in parentheses may
+// hold blanks and parentheses itself, so the fields are counted from its end.
+std::optional<StatFields> readStat(const QString &pid)
+{
+    QFile file(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
+    // state, parent, process group, …
+    if (fields.size() < 3 || fields.at(0).isEmpty())
+        return std::nullopt;
+    return StatFields{fields.at(0).at(0), fields.at(1).toLongLong(), fields.at(2).toLongLong()};
+}
+
+// This process and those it runs under: one that started it with the text on
+// its command line (a suite naming the program folder) waits for it, and is
+// no process running from there.
+QList<qint64> selfAndAncestors()
+{
+    QList<qint64> found{QCoreApplication::applicationPid()};
+    while (found.constLast() > 1) {
+        const auto process = readStat(QString::number(found.constLast()));
+        if (!process || process->parent <= 0 || found.contains(process->parent))
+            break;
+        found.append(process->parent);
+    }
+    return found;
+}
+
+} // namespace
 
 QList<qint64> Processes::mentioning(const QString &text)
 {
@@ -14,13 +55,13 @@ QList<qint64> Processes::mentioning(const QString &text)
     if (text.isEmpty())
         qFatal("Processes::mentioning: no text given");
     const QByteArray wanted = text.toUtf8();
-    const qint64 self = QCoreApplication::applicationPid();
+    const QList<qint64> excluded = selfAndAncestors();
     QList<qint64> found;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (!number || pid == self)
+        if (!number || excluded.contains(pid))
             continue;
         QFile file(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
         if (!file.open(QIODevice::ReadOnly))
@@ -46,30 +87,10 @@ QList<qint64> Processes::awaitNoneMentioning(const QString &text, int timeoutMil
     return left;
 }
 
-namespace {
-
-// The state letter and the process group from /proc/<pid>/stat, or nothing
-// when there is no such process. The command name in parentheses may hold
-// blanks and parentheses itself, so the fields are counted from its end.
-std::optional<std::pair<char, qint64>> stateAndGroup(const QString &pid)
-{
-    QFile file(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray stat = file.readAll();
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 1).simplified().split(' ');
-    // state, parent, process group, …
-    if (fields.size() < 3 || fields.at(0).isEmpty())
-        return std::nullopt;
-    return std::pair(fields.at(0).at(0), fields.at(2).toLongLong());
-}
-
-} // namespace
-
 bool Processes::isLive(qint64 pid)
 {
-    const auto process = stateAndGroup(QString::number(pid));
-    return process && process->first != 'Z';
+    const auto process = readStat(QString::number(pid));
+    return process && process->state != 'Z';
 }
 
 QList<qint64> Processes::inGroup(qint64 group)
@@ -85,8 +106,8 @@ QList<qint64> Processes::inGroup(qint64 group)
         const qint64 pid = entry.toLongLong(&number);
         if (!number)
             continue;
-        const auto process = stateAndGroup(entry);
-        if (process && process->first != 'Z' && process->second == group)
+        const auto process = readStat(entry);
+        if (process && process->state != 'Z' && process->group == group)
             found.append(pid);
     }
     return found;

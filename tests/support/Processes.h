@@ -7,8 +7,9 @@
 // that what it started (scripts, run keepers and their children) has ended.
 namespace Processes {
 
-// Live processes whose command line mentions text; a process that has ended
-// and waits to be reaped has no command line any more and does not count.
+// Live processes whose command line mentions text, other than this one and
+// those it runs under; a process that has ended and waits to be reaped has no
+// command line any more and does not count.
 QList<qint64> mentioning(const QString &text);
 
 // Waits, up to timeout, until no live process mentions text; returns those
