@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,8 +38,24 @@ enum class Entry
     Accessibility
 };
 
+// What is done to a "lines" box at its cursor or selection.
+enum class LinesEdit
+{
+    Type,
+    Paste,
+    PasteUndoRedo,
+    DropOnFirstLine,
+    InputMethod,
+    Return,
+    ShiftReturn,
+    Backspace,
+    BackspaceUndo,
+    CutPasteAtEnd
+};
+
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(LinesEdit)
 Q_DECLARE_METATYPE(QList<QStringList>)
 
 class FieldRowsWidgetTest : public QObject
@@ -61,6 +79,8 @@ private Q_SLOTS:
     void outsideChangeUpdatesOnlyItsControls();
     void addressMenuWritesOriginThenBind();
     void linesBoxKeepsBreaksAndHeight();
+    void linesBoxKeepsLineEnds_data();
+    void linesBoxKeepsLineEnds();
     void linesBoxBorderFollowsPalette();
     void browseAsksChooserByKind_data();
     void browseAsksChooserByKind();
@@ -375,6 +395,20 @@ void FieldRowsWidgetTest::typingKeepsFocusAndCursor()
 
 namespace {
 
+// Drops text from another application at the end of the box's first line.
+void dropAtEndOfFirstLine(QWidget *box, const QString &text)
+{
+    QMimeData dropped;
+    dropped.setText(text);
+    auto *lines = qobject_cast<QPlainTextEdit *>(box);
+    QWidget *target = lines ? lines->viewport() : box;
+    const QPoint end(target->width() - 4, 8);
+    QDragEnterEvent enter(end, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(end, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
 QString textOf(QWidget *box)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(box))
@@ -436,19 +470,9 @@ void FieldRowsWidgetTest::everyEntryReachesValue()
         QApplication::sendEvent(box, &composed);
         break;
     }
-    case Entry::Drop: {
-        QMimeData dropped;
-        dropped.setText(u"dropped"_s);
-        QWidget *target = qobject_cast<QPlainTextEdit *>(box)
-                              ? qobject_cast<QPlainTextEdit *>(box)->viewport()
-                              : box;
-        const QPoint end(target->width() - 4, 8);
-        QDragEnterEvent enter(end, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(end, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
+    case Entry::Drop:
+        dropAtEndOfFirstLine(box, u"dropped"_s);
         break;
-    }
     case Entry::Undo:
         QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
         break;
@@ -560,6 +584,139 @@ void FieldRowsWidgetTest::linesBoxKeepsBreaksAndHeight()
 
     QTest::keyClick(box, Qt::Key_Tab);
     QVERIFY(rows.findChild<QLineEdit *>()->hasFocus());
+}
+
+void FieldRowsWidgetTest::linesBoxKeepsLineEnds_data()
+{
+    QTest::addColumn<QString>("value");
+    // The lines the value is shown on: each line end is a line break.
+    QTest::addColumn<int>("shown");
+    // The selection the edit is made at, from anchor to position.
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<LinesEdit>("edit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    // Each line end takes one place in the box, as a line feed does.
+    const QList<std::pair<QByteArray, QString>> lineEnds{
+        {"CR LF", u"\r\n"_s}, {"CR", u"\r"_s}, {"U+2028", u"\u2028"_s}, {"U+2029", u"\u2029"_s}};
+    for (const auto &[name, end] : lineEnds) {
+        const QString value = u"c"_s + end + u"d"_s;
+        QTest::newRow(name + ", typed into first")
+            << value << 2 << 0 << 0 << LinesEdit::Type << u"Z"_s << u"Z"_s + value;
+        QTest::newRow(name + ", typed into after the line end")
+            << value << 2 << 2 << 2 << LinesEdit::Type << u"Z"_s << u"c"_s + end + u"Zd"_s;
+        QTest::newRow(name + ", typed into last")
+            << value << 2 << 3 << 3 << LinesEdit::Type << u"Z"_s << value + u"Z"_s;
+        QTest::newRow(name + ", CR LF text pasted last")
+            << value << 2 << 3 << 3 << LinesEdit::Paste << u"P\r\nQ"_s << value + u"P\r\nQ"_s;
+    }
+
+    // A line end typed, or arriving with text that is not pasted, is a line
+    // feed, also where the box split a line whose own line end is another.
+    const QString crlf = u"c\r\nd"_s;
+    QTest::newRow("Return typed last")
+        << crlf << 2 << 3 << 3 << LinesEdit::Return << QString() << u"c\r\nd\n"_s;
+    QTest::newRow("Return typed at the start of a line")
+        << crlf << 2 << 2 << 2 << LinesEdit::Return << QString() << u"c\r\n\nd"_s;
+    QTest::newRow("Shift+Return typed last")
+        << crlf << 2 << 3 << 3 << LinesEdit::ShiftReturn << QString() << u"c\r\nd\n"_s;
+    QTest::newRow("input method committing a line break")
+        << crlf << 2 << 3 << 3 << LinesEdit::InputMethod << u"x\ny"_s << u"c\r\ndx\ny"_s;
+    // Deleting a line end removes it and no other; undo brings it back.
+    QTest::newRow("line end deleted")
+        << u"a\r\nb\rc"_s << 3 << 4 << 4 << LinesEdit::Backspace << QString() << u"a\r\nbc"_s;
+    QTest::newRow("selection over two line ends deleted")
+        << u"a\rb\r\nc\u2029d"_s << 4 << 1 << 4 << LinesEdit::Backspace << QString()
+        << u"ac\u2029d"_s;
+    QTest::newRow("line end deleted, then undone")
+        << crlf << 2 << 2 << 2 << LinesEdit::BackspaceUndo << QString() << crlf;
+    QTest::newRow("CR LF text dropped at the end of the first line")
+        << crlf << 2 << 0 << 0 << LinesEdit::DropOnFirstLine << u"P\r\nQ"_s << u"cP\r\nQ\r\nd"_s;
+    QTest::newRow("CR LF text pasted, undone and redone")
+        << u"c\rd"_s << 2 << 3 << 3 << LinesEdit::PasteUndoRedo << u"P\r\nQ"_s << u"c\rdP\r\nQ"_s;
+    // Text moved through the clipboard takes its line ends along.
+    QTest::newRow("lines cut and pasted last")
+        << u"a\rb\r\nc"_s << 3 << 0 << 4 << LinesEdit::CutPasteAtEnd << QString() << u"ca\rb\r\n"_s;
+    // The text document takes these two for line breaks as well.
+    QTest::newRow("U+FDD0 and U+FDD1, typed into last")
+        << u"a\uFDD0b\uFDD1c"_s << 3 << 5 << 5 << LinesEdit::Type << u"Z"_s
+        << u"a\uFDD0b\uFDD1cZ"_s;
+}
+
+void FieldRowsWidgetTest::linesBoxKeepsLineEnds()
+{
+    QFETCH(QString, value);
+    QFETCH(int, shown);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(LinesEdit, edit);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    auto view = viewOf({{u"k"_s, u"Key"_s, u"lines"_s}});
+    FieldRowsWidget rows(*view);
+    rows.resize(300, 200);
+    rows.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rows));
+    auto *box = rows.findChild<QPlainTextEdit *>();
+    view->setFieldValue(u"k"_s, value);
+    QCOMPARE(view->fieldValue(u"k"_s), value);
+
+    int lines = 0;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    QCOMPARE(lines, shown);
+
+    box->setFocus();
+    QTextCursor cursor(box->document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    switch (edit) {
+    case LinesEdit::Type:
+        QTest::keyClicks(box, text);
+        break;
+    case LinesEdit::Paste:
+    case LinesEdit::PasteUndoRedo:
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        if (edit == LinesEdit::PasteUndoRedo) {
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(view->fieldValue(u"k"_s), value);
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        break;
+    case LinesEdit::DropOnFirstLine:
+        dropAtEndOfFirstLine(box, text);
+        break;
+    case LinesEdit::InputMethod: {
+        QInputMethodEvent composed;
+        composed.setCommitString(text);
+        QApplication::sendEvent(box, &composed);
+        break;
+    }
+    case LinesEdit::Return:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case LinesEdit::ShiftReturn:
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        break;
+    case LinesEdit::Backspace:
+    case LinesEdit::BackspaceUndo:
+        QTest::keyClick(box, Qt::Key_Backspace);
+        if (edit == LinesEdit::BackspaceUndo) {
+            QVERIFY(view->fieldValue(u"k"_s) != value);
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        }
+        break;
+    case LinesEdit::CutPasteAtEnd:
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        break;
+    }
+    QCOMPARE(view->fieldValue(u"k"_s), expected);
 }
 
 void FieldRowsWidgetTest::linesBoxBorderFollowsPalette()

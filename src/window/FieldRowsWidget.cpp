@@ -269,7 +269,7 @@ void FieldRowsWidget::refreshControl(QWidget *control, const QString &value)
             edit->setText(value);
     } else if (auto *box = qobject_cast<LinesBox *>(control)) {
         if (box->text() != value)
-            box->setPlainText(value);
+            box->setText(value);
     } else if (auto *box = qobject_cast<QComboBox *>(control)) {
         // A value that is none of the choices shows no choice and stays as it is.
         box->setCurrentIndex(box->findText(value));
