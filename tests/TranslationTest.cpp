@@ -4,6 +4,7 @@
 // beside the catalogue and the system's Qt, while every text from the
 // catalogue stays as written.
 #include "FakeProgram.h"
+#include "InvitationQuestion.h"
 #include "TestFolder.h"
 #include "TestServices.h"
 #include "app/TarnwickSetup.h"
@@ -42,6 +43,9 @@ struct Captions
     QString closeButton; // Qt's own, as are the two below
     QString cancelButton;
     QString lookIn;
+    QString invitationQuestion; // its text, then its detail and its button
+    QString invitationDetail;
+    QString discardInvitation;
 };
 
 const QHash<QLocale::Language, Captions> expected{
@@ -55,7 +59,11 @@ const QHash<QLocale::Language, Captions> expected{
       u"angezeigt. Trotzdem schließen?"_s,
       u"Schließen"_s,
       u"Abbrechen"_s,
-      u"Suchen in:"_s}},
+      u"Suchen in:"_s,
+      u"Die persönliche Einladung wurde nicht kopiert."_s,
+      u"Der Server bewahrt sie nicht auf: Sobald sie aus diesem Fenster verschwunden ist, kann "
+      u"sie nicht mehr angezeigt werden."_s,
+      u"Einladung verwerfen"_s}},
     {QLocale::French,
      {u"Réinstallez Tarnwick Server pour rétablir ses formulaires de configuration."_s,
       {u"&Fichier"_s, u"&Nouvelle fenêtre"_s, u"&Fermer la fenêtre"_s, u"&Quitter"_s},
@@ -66,7 +74,11 @@ const QHash<QLocale::Language, Captions> expected{
       u"sera pas affichée. Fermer quand même\u00a0?"_s,
       u"Fermer"_s,
       u"Annuler"_s,
-      u"Voir dans :"_s}},
+      u"Voir dans :"_s,
+      u"L’invitation personnelle n’a pas été copiée."_s,
+      u"Le serveur ne la conserve pas\u00a0: une fois qu’elle a disparu de cette fenêtre, elle ne "
+      u"peut plus être affichée."_s,
+      u"Abandonner l’invitation"_s}},
 };
 
 QString shippedCatalogue()
@@ -89,6 +101,7 @@ private Q_SLOTS:
     void catalogueTextsStayAsWritten();
     void fileChooser();
     void closeQuestion();
+    void invitationQuestion();
 
 private:
     Captions m_captions;
@@ -231,6 +244,32 @@ void TranslationTest::closeQuestion()
     QVERIFY(!m_window->close());
     QCOMPARE(question, m_captions.closeQuestion);
     QCOMPARE(close, m_captions.closeButton);
+    QCOMPARE(cancel, m_captions.cancelButton);
+}
+
+void TranslationTest::invitationQuestion()
+{
+    m_program->setManageScript("echo 'Tarnwick invite http://x/i/abc'");
+    SetupView *view = m_window->setupView();
+    view->setSelected(u"status"_s);
+    view->perform();
+    QTRY_VERIFY(view->invitation().has_value());
+
+    QString discard;
+    QString cancel;
+    InvitationAnswer answer(false);
+    answer.during([&] {
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            discard = box->findChild<QPushButton *>(u"discardInvitation"_s)->text();
+            cancel = box->button(QMessageBox::Cancel)->text();
+        });
+        QVERIFY(!m_window->close());
+    });
+    QCOMPARE(answer.asked, m_captions.invitationQuestion);
+    QCOMPARE(answer.detail, m_captions.invitationDetail);
+    QCOMPARE(discard, m_captions.discardInvitation);
     QCOMPARE(cancel, m_captions.cancelButton);
 }
 

@@ -78,6 +78,21 @@
     </message>
 </context>
 <context>
+    <name>InvitationQuestion</name>
+    <message>
+        <source>The personal invitation has not been copied.</source>
+        <translation>Die persönliche Einladung wurde nicht kopiert.</translation>
+    </message>
+    <message>
+        <source>The server does not keep it: once it is gone from this window, it cannot be shown again.</source>
+        <translation>Der Server bewahrt sie nicht auf: Sobald sie aus diesem Fenster verschwunden ist, kann sie nicht mehr angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Discard Invitation</source>
+        <translation>Einladung verwerfen</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tarnwick Server Setup</source>

@@ -78,6 +78,21 @@
     </message>
 </context>
 <context>
+    <name>InvitationQuestion</name>
+    <message>
+        <source>The personal invitation has not been copied.</source>
+        <translation>L’invitation personnelle n’a pas été copiée.</translation>
+    </message>
+    <message>
+        <source>The server does not keep it: once it is gone from this window, it cannot be shown again.</source>
+        <translation>Le serveur ne la conserve pas&#xa0;: une fois qu’elle a disparu de cette fenêtre, elle ne peut plus être affichée.</translation>
+    </message>
+    <message>
+        <source>Discard Invitation</source>
+        <translation>Abandonner l’invitation</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tarnwick Server Setup</source>
