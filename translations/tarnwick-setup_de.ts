@@ -139,4 +139,15 @@
         <translation>Tarnwick Server Setup</translation>
     </message>
 </context>
+<context>
+    <name>org.tarnwick.Setup.policy</name>
+    <message>
+        <source>Change the settings of Tarnwick Server</source>
+        <translation>Einstellungen von Tarnwick Server ändern</translation>
+    </message>
+    <message>
+        <source>Authentication is required to change the settings of Tarnwick Server</source>
+        <translation>Zum Ändern der Einstellungen von Tarnwick Server ist eine Authentifizierung erforderlich</translation>
+    </message>
+</context>
 </TS>

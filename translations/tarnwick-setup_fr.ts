@@ -139,4 +139,15 @@
         <translation>Tarnwick Server Setup</translation>
     </message>
 </context>
+<context>
+    <name>org.tarnwick.Setup.policy</name>
+    <message>
+        <source>Change the settings of Tarnwick Server</source>
+        <translation>Modifier les paramètres de Tarnwick Server</translation>
+    </message>
+    <message>
+        <source>Authentication is required to change the settings of Tarnwick Server</source>
+        <translation>Une authentification est nécessaire pour modifier les paramètres de Tarnwick Server</translation>
+    </message>
+</context>
 </TS>
