@@ -40,6 +40,12 @@ qsizetype pieceEnd(const QString &text, qsizetype from, qsizetype limit)
 
 ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Before anything here tells assistive technology of a change: the
+    // first such event makes the box's interface, which is kept.
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(&ResultBoxAccessible::create);
+        return true;
+    }();
     setObjectName(QStringLiteral("resultBox"));
     setAccessibleName(tr("Result"));
     setReadOnly(true);
@@ -61,11 +67,6 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
         m_pending = -1;
         m_shown = -1;
     });
-
-    [[maybe_unused]] static const bool accessible = [] {
-        QAccessible::installFactory(&ResultBoxAccessible::create);
-        return true;
-    }();
 }
 
 void ResultBox::setResult(const QString &text)
