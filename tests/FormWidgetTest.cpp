@@ -754,7 +754,11 @@ void FormWidgetTest::uncopiedInvitationAsks()
     if (copied)
         QTest::mouseClick(copy, Qt::LeftButton);
 
-    InvitationAnswer answer{discard};
+    InvitationAnswer answer(discard);
+    // While the question is open, the window still shows the form it asks
+    // about, the picker too.
+    QString shownWhileAsked;
+    answer.whileAsked = [&] { shownWhileAsked = picker->currentData().toString(); };
     answer.during([&] {
         if (anotherForm) {
             picker->setFocus();
@@ -765,6 +769,7 @@ void FormWidgetTest::uncopiedInvitationAsks()
     });
     QCOMPARE(answer.asked.isEmpty(), copied);
     if (!copied) {
+        QCOMPARE(shownWhileAsked, u"invite-person"_s);
         QCOMPARE(answer.asked, u"The personal invitation has not been copied."_s);
         QCOMPARE(answer.detail, u"The server does not keep it: once it is gone from this window, "
                                 u"it cannot be shown again."_s);

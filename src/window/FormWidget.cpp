@@ -314,9 +314,13 @@ void FormWidget::showRunEnd()
 void FormWidget::pickForm(int index)
 {
     const QString id = m_picker->itemData(index).toString();
-    if (id != m_view.selected() && !InvitationQuestion::allowsDropping(m_view, this)) {
-        m_picker->setCurrentIndex(m_picker->findData(m_view.selected()));
+    if (id == m_view.selected())
         return;
+    if (InvitationQuestion::isNeeded(m_view)) {
+        // The picker shows the form on screen until the answer lets it go.
+        m_picker->setCurrentIndex(m_picker->findData(m_view.selected()));
+        if (!InvitationQuestion::allowsDropping(m_view, this))
+            return;
     }
     m_view.setSelected(id);
 }

@@ -6,9 +6,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+bool InvitationQuestion::isNeeded(const SetupView &view)
+{
+    return !view.invitationCopied() && view.invitation();
+}
+
 bool InvitationQuestion::allowsDropping(const SetupView &view, QWidget *parent)
 {
-    if (view.invitationCopied() || !view.invitation())
+    if (!isNeeded(view))
         return true;
     QMessageBox question(QMessageBox::Warning, parent->window()->windowTitle(),
                          tr("The personal invitation has not been copied."), QMessageBox::Cancel,

@@ -18,6 +18,9 @@ class InvitationQuestion
     Q_DECLARE_TR_FUNCTIONS(InvitationQuestion)
 
 public:
+    // Whether the view's result holds an invitation that was not copied,
+    // which allowsDropping asks about.
+    static bool isNeeded(const SetupView &view);
     // Whether what the window is about to do may drop the invitation of the
     // view's result: yes when there is none or it was copied; otherwise
     // asks over parent.

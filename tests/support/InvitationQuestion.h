@@ -15,6 +15,8 @@ struct InvitationAnswer
     explicit InvitationAnswer(bool discard) : discard(discard) {}
 
     bool discard;
+    // Called while the question is open, before it is answered.
+    std::function<void()> whileAsked;
     QString asked;
     QString detail;
     bool cancelIsDefault = false;
@@ -31,6 +33,8 @@ struct InvitationAnswer
             asked = box->text();
             detail = box->informativeText();
             cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            if (whileAsked)
+                whileAsked();
             QAbstractButton *button =
                 discard ? box->findChild<QPushButton *>(QStringLiteral("discardInvitation"))
                         : box->button(QMessageBox::Cancel);
