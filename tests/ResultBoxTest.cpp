@@ -280,6 +280,7 @@ void ResultBoxTest::accessibleTextIsOutput()
     const int from = int(output.size() / 3);
     const int to = int(2 * output.size() / 3);
     QCOMPARE(text->text(from, to), output.sliced(from, to - from));
+    QCOMPARE(text->text(from, -1), output.sliced(from));
     // Still a read-only text that is read as such, under its name.
     QCOMPARE(accessible->role(), QAccessible::EditableText);
     QVERIFY(accessible->state().readOnly);

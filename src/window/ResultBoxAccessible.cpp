@@ -102,7 +102,9 @@ QString ResultBoxAccessible::text(int startOffset, int endOffset) const
 {
     const QString &output = box()->result();
     const qsizetype from = std::clamp<qsizetype>(startOffset, 0, output.size());
-    const qsizetype to = std::clamp<qsizetype>(endOffset, from, output.size());
+    // An end of -1 stands for the end of the text, as in AT-SPI.
+    const qsizetype to =
+        endOffset < 0 ? output.size() : std::clamp<qsizetype>(endOffset, from, output.size());
     // The whole output, which the line and word look-ups ask for each time,
     // is shared rather than copied.
     if (from == 0 && to == output.size())
