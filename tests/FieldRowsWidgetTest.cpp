@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void linesBoxBorderFollowsPalette();
     void browseAsksChooserByKind_data();
     void browseAsksChooserByKind();
+    void returnPressesFocusedButton_data();
+    void returnPressesFocusedButton();
     void showsCatalogueTextsAsWritten();
     void rebuildsOnlyOnRebuild();
 
@@ -784,6 +787,54 @@ void FieldRowsWidgetTest::browseAsksChooserByKind()
     QCOMPARE(chooser->asked.constFirst().second, u"Backup file"_s);
     QCOMPARE(view->fieldValue(u"file"_s), value);
     QCOMPARE(edit->text(), value);
+}
+
+void FieldRowsWidgetTest::returnPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Browse…, Return") << u"browse"_s << int(Qt::Key_Return);
+    QTest::newRow("Browse…, Enter") << u"browse"_s << int(Qt::Key_Enter);
+    QTest::newRow("address menu, Return") << u"addressMenu"_s << int(Qt::Key_Return);
+    QTest::newRow("address menu, Enter") << u"addressMenu"_s << int(Qt::Key_Enter);
+}
+
+void FieldRowsWidgetTest::returnPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    auto view = viewOf({{u"file"_s, u"Backup file"_s, u"open"_s},
+                        {u"origin"_s, u"Server address"_s, u"lan-address"_s}});
+    auto chooser = std::make_shared<ScriptedChooser>(u"/tmp/chosen.json"_s);
+    view->setChooser(chooser);
+    view->setAddresses({{u"http://10.0.0.2:8080"_s, u"10.0.0.2"_s, u"eth0"_s}});
+    FieldRowsWidget rows(*view);
+    rows.show();
+    QVERIFY(QTest::qWaitForWindowActive(&rows));
+    auto *pressed = rows.findChild<QPushButton *>(button);
+    pressed->setFocus();
+    QVERIFY(pressed->hasFocus());
+
+    if (button == u"browse") {
+        QTest::keyClick(pressed, Qt::Key(key));
+        QCOMPARE(chooser->asked.size(), 1);
+        QCOMPARE(view->fieldValue(u"file"_s), u"/tmp/chosen.json"_s);
+        return;
+    }
+    // The menu opens, modal; a key picks its item.
+    QString shown;
+    QTimer::singleShot(0, &rows, [&shown] {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (auto *menu = qobject_cast<QMenu *>(popup)) {
+            shown = menu->actions().constFirst()->text();
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(pressed, Qt::Key(key));
+    QCOMPARE(shown, u"eth0 · http://10.0.0.2:8080"_s);
+    QTRY_COMPARE(view->fieldValue(u"origin"_s), u"http://10.0.0.2:8080"_s);
 }
 
 void FieldRowsWidgetTest::showsCatalogueTextsAsWritten()

@@ -2,6 +2,7 @@
 
 #include "Confirmation.h"
 #include "FakeProgram.h"
+#include "InvitationQuestion.h"
 #include "TestFolder.h"
 #include "TestForms.h"
 #include "TestServices.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <qpa/qwindowsysteminterface.h>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +64,12 @@ private Q_SLOTS:
     void cancelRunsNothingConfirmRunsOnce();
     void busyDisablesInputButNotResult();
     void copyButtonFollowsInvitation();
+    void uncopiedInvitationAsks_data();
+    void uncopiedInvitationAsks();
+    void runEndsWithItsEndInView_data();
+    void runEndsWithItsEndInView();
+    void returnPressesFocusedButton_data();
+    void returnPressesFocusedButton();
     void showsTextsAsWritten();
     void showsHostileTextsWithoutHarm();
     void tabOrderRunsTopToBottom();
@@ -193,20 +201,29 @@ void FormWidgetTest::keepsSizes()
     QCOMPARE(result->document()->documentMargin(), 8.0);
 
     QCOMPARE(result->height(), 140);
-    // The form area takes what is left over; the box stays in its bounds.
+    // Height to spare goes to the box first, up to 210 points; the form
+    // area takes the rest.
     auto *area = m_form->findChild<QScrollArea *>(u"formArea"_s);
     const int areaHeight = area->height();
+    const int natural = m_form->sizeHint().height();
+    m_form->resize(520, natural);
+    QTRY_COMPARE(result->height(), 140);
+    m_form->resize(520, natural + 30);
+    QTRY_COMPARE(result->height(), 170);
     m_form->resize(520, 2000);
     QTRY_VERIFY(area->height() > areaHeight + 1000);
-    const int tallHeight = result->height();
-    QVERIFY(tallHeight >= 85 && tallHeight <= 210);
+    QCOMPARE(result->height(), 210);
+    QCOMPARE(m_form->height() - (result->y() + result->height()), 18);
     // A long result scrolls inside the box, which does not grow.
     m_view->setSelected(u"status"_s);
     m_program->setManageScript("seq 1 500");
     m_view->perform();
     QTRY_VERIFY(!m_view->busy());
-    QCOMPARE(result->height(), tallHeight);
+    QCOMPARE(result->height(), 210);
     QVERIFY(result->verticalScrollBar()->maximum() > 0);
+    // Back at the least size, the form area gives way before the box.
+    m_form->resize(520, 530);
+    QTRY_COMPARE(result->height(), 140);
 }
 
 void FormWidgetTest::longInfoIsNeverCut_data()
@@ -702,6 +719,183 @@ void FormWidgetTest::copyButtonFollowsInvitation()
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Down);
     QVERIFY(!copy->isVisible());
+}
+
+void FormWidgetTest::uncopiedInvitationAsks_data()
+{
+    QTest::addColumn<bool>("anotherForm"); // else another run
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("discard");
+
+    QTest::newRow("another form, cancelled") << true << false << false;
+    QTest::newRow("another form, discarded") << true << false << true;
+    QTest::newRow("another form once copied") << true << true << false;
+    QTest::newRow("another run, cancelled") << false << false << false;
+    QTest::newRow("another run, discarded") << false << false << true;
+    QTest::newRow("another run once copied") << false << true << false;
+}
+
+void FormWidgetTest::uncopiedInvitationAsks()
+{
+    QFETCH(bool, anotherForm);
+    QFETCH(bool, copied);
+    QFETCH(bool, discard);
+    m_program->setManageScript("echo run >> \"$(dirname \"$0\")/runs\"; "
+                               "printf 'Created.\\nTarnwick invite http://x/i/abc\\n'");
+    makeForm(catalogue);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_view->setSelected(u"invite-person"_s);
+    m_view->setFieldValue(u"name"_s, u"Typed"_s);
+    auto *picker = m_form->findChild<QComboBox *>(u"picker"_s);
+    auto *copy = m_form->findChild<QPushButton *>(u"copyButton"_s);
+    QTest::mouseClick(runButton(), Qt::LeftButton);
+    QTRY_VERIFY(copy->isVisible());
+    const QString output = m_view->result();
+    if (copied)
+        QTest::mouseClick(copy, Qt::LeftButton);
+
+    InvitationAnswer answer(discard);
+    // While the question is open, the window still shows the form it asks
+    // about, the picker too.
+    QString shownWhileAsked;
+    answer.whileAsked = [&] { shownWhileAsked = picker->currentData().toString(); };
+    answer.during([&] {
+        if (anotherForm) {
+            picker->setFocus();
+            QTest::keyClick(picker, Qt::Key_Down);
+        } else {
+            QTest::mouseClick(runButton(), Qt::LeftButton);
+        }
+    });
+    QCOMPARE(answer.asked.isEmpty(), copied);
+    if (!copied) {
+        QCOMPARE(shownWhileAsked, u"invite-person"_s);
+        QCOMPARE(answer.asked, u"The personal invitation has not been copied."_s);
+        QCOMPARE(answer.detail, u"The server does not keep it: once it is gone from this window, "
+                                u"it cannot be shown again."_s);
+        QVERIFY(answer.cancelIsDefault);
+    }
+    const bool goesOn = copied || discard;
+    QTRY_VERIFY(!m_view->busy());
+    if (!goesOn) {
+        // Cancel keeps everything: the form, its values, the output.
+        QCOMPARE(m_view->selected(), u"invite-person"_s);
+        QCOMPARE(picker->currentData().toString(), u"invite-person"_s);
+        QCOMPARE(m_view->fieldValue(u"name"_s), u"Typed"_s);
+        QCOMPARE(m_view->result(), output);
+        QVERIFY(copy->isVisible());
+        QCOMPARE(runCount(), 1);
+    } else if (anotherForm) {
+        QCOMPARE(m_view->selected(), u"reinstate-person"_s);
+        QCOMPARE(m_view->result(), QString());
+    } else {
+        QTRY_COMPARE(runCount(), 2);
+        // The new run's invitation has not been copied, however the last was.
+        QVERIFY(!m_view->invitationCopied());
+    }
+}
+
+void FormWidgetTest::runEndsWithItsEndInView_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("300 lines") << QByteArray("seq 1 300") << u"300"_s;
+    QTest::newRow("an invitation among them")
+        << QByteArray("seq 1 150; echo 'Tarnwick invite http://x/i/abc'; seq 151 300")
+        << u"Tarnwick invite http://x/i/abc"_s;
+    // Filled in over many turns of the event loop, lines sharing blocks.
+    QTest::newRow("200000 lines") << QByteArray("seq 1 200000") << u"200000"_s;
+    QTest::newRow("an invitation far down a long output")
+        << QByteArray("seq 1 150000; echo 'Tarnwick invite http://x/i/abc'; seq 1 50000")
+        << u"Tarnwick invite http://x/i/abc"_s;
+    // Where the line also stands inside an earlier line.
+    QTest::newRow("the invitation's own line")
+        << QByteArray("echo 'Look: Tarnwick invite http://x/i/abc'; seq 1 100; "
+                      "echo 'Tarnwick invite http://x/i/abc'; seq 1 100")
+        << u"Tarnwick invite http://x/i/abc"_s;
+}
+
+void FormWidgetTest::runEndsWithItsEndInView()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, line);
+    m_program->setManageScript(script);
+    makeForm(catalogue);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_view->setSelected(u"status"_s);
+    QTest::mouseClick(runButton(), Qt::LeftButton);
+    QTRY_VERIFY(!m_view->busy());
+    auto *box = m_form->findChild<ResultBox *>(u"resultBox"_s);
+    QTRY_VERIFY(!box->isFilling());
+
+    // The line that starts there, whole, in the box's view; the first line
+    // scrolled away; the cursor at the line, so keys go on from there.
+    const QString &result = m_view->result();
+    qsizetype at = result.lastIndexOf(u'\n' + line + u'\n') + 1;
+    if (line.startsWith(u"Tarnwick invite"_s))
+        at = result.indexOf(u'\n' + line + u'\n') + 1;
+    QVERIFY(at > 0);
+    const auto shownAt = [box](qsizetype position) {
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(box->documentPosition(position));
+        return box->cursorRect(cursor);
+    };
+    const QRect viewport = box->viewport()->rect();
+    QVERIFY2(viewport.contains(shownAt(at)) && viewport.contains(shownAt(at + line.size())),
+             qPrintable(u"line at %1, view %2 high"_s.arg(shownAt(at).y()).arg(viewport.height())));
+    QVERIFY(!viewport.contains(shownAt(0)));
+    QCOMPARE(box->outputPosition(box->textCursor().position()),
+             line.startsWith(u"Tarnwick invite"_s) ? at : result.size());
+
+    // It stays in view as the window grows and shrinks.
+    m_form->resize(m_form->width(), m_form->height() + 300);
+    QTRY_COMPARE(box->height(), 210);
+    QVERIFY(box->viewport()->rect().contains(shownAt(at)));
+    m_form->resize(520, 530);
+    QTRY_COMPARE(box->height(), 140);
+    QVERIFY(box->viewport()->rect().contains(shownAt(at)));
+}
+
+void FormWidgetTest::returnPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("run, Return") << u"runButton"_s << int(Qt::Key_Return);
+    QTest::newRow("run, Enter") << u"runButton"_s << int(Qt::Key_Enter);
+    QTest::newRow("copy, Return") << u"copyButton"_s << int(Qt::Key_Return);
+    QTest::newRow("copy, Enter") << u"copyButton"_s << int(Qt::Key_Enter);
+}
+
+void FormWidgetTest::returnPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    m_program->setManageScript("echo run >> \"$(dirname \"$0\")/runs\"; "
+                               "echo 'Tarnwick invite http://x/i/abc'");
+    makeForm(catalogue);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_view->setSelected(u"status"_s);
+    if (button == u"copyButton") {
+        m_view->perform();
+        QTRY_VERIFY(m_form->findChild<QPushButton *>(button)->isVisible());
+        QApplication::clipboard()->setText(u"old"_s);
+    }
+    auto *pressed = m_form->findChild<QPushButton *>(button);
+    pressed->setFocus();
+    QVERIFY(pressed->hasFocus());
+    QTest::keyClick(pressed, Qt::Key(key));
+    if (button == u"runButton") {
+        QTRY_COMPARE(runCount(), 1);
+        QTRY_COMPARE(m_view->result(), u"Tarnwick invite http://x/i/abc\n"_s);
+    } else {
+        QCOMPARE(QApplication::clipboard()->text(), u"Tarnwick invite http://x/i/abc"_s);
+        QVERIFY(m_view->invitationCopied());
+    }
 }
 
 void FormWidgetTest::showsTextsAsWritten()

@@ -1,6 +1,7 @@
 #include "window/MainWindow.h"
 
 #include "FakeProgram.h"
+#include "InvitationQuestion.h"
 #include "RequestFolders.h"
 #include "TestFolder.h"
 #include "TestServices.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void asksBeforeClosingDuringRun();
     void questionGoesWhenRunEnds();
     void closedWindowsRunGoesOnToItsEnd();
+    void asksBeforeClosingOnUncopiedInvitation_data();
+    void asksBeforeClosingOnUncopiedInvitation();
     void fileMenuOffersWindowCommands();
     void newWindowHasStateOfItsOwn();
 
@@ -163,6 +166,53 @@ void MainWindowTest::closedWindowsRunGoesOnToItsEnd()
     QTRY_COMPARE(m_program->heldEffects().size(), 1);
     QVERIFY(m_program->heldEffects().constFirst().contains(R"("action":"status")"));
     QTRY_COMPARE(m_folder->requestFolders(), QStringList{});
+}
+
+void MainWindowTest::asksBeforeClosingOnUncopiedInvitation_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("discard");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("close, cancelled") << u"close"_s << false << false << false;
+    QTest::newRow("close, discarded") << u"close"_s << false << true << true;
+    QTest::newRow("close once copied") << u"close"_s << true << false << true;
+    QTest::newRow("File > Quit, cancelled") << u"quit"_s << false << false << false;
+    QTest::newRow("File > Quit, discarded") << u"quit"_s << false << true << true;
+    QTest::newRow("File > Quit once copied") << u"quit"_s << true << false << true;
+}
+
+void MainWindowTest::asksBeforeClosingOnUncopiedInvitation()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, copied);
+    QFETCH(bool, discard);
+    QFETCH(bool, closes);
+    m_program->setManageScript("echo 'Tarnwick invite http://x/i/abc'");
+    MainWindow window(catalogue, TestServices::forProgram(m_program->directory()));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setupView()->perform();
+    auto *copy = window.findChild<QPushButton *>(u"copyButton"_s);
+    QTRY_VERIFY(copy->isVisible());
+    if (copied)
+        copy->click();
+
+    InvitationAnswer answer(discard);
+    answer.during([&] {
+        if (how == u"close") {
+            QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+        } else {
+            QAction *quit = window.menuBar()->actions().constFirst()->menu()->actions().constLast();
+            QCOMPARE(quit->text(), u"&Quit"_s);
+            quit->trigger();
+        }
+    });
+    QCOMPARE(answer.asked.isEmpty(), copied);
+    QCOMPARE(window.isVisible(), !closes);
+    if (!closes)
+        QCOMPARE(window.setupView()->result(), u"Tarnwick invite http://x/i/abc\n"_s);
 }
 
 void MainWindowTest::fileMenuOffersWindowCommands()

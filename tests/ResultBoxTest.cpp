@@ -1,10 +1,12 @@
 #include "window/ResultBox.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -25,6 +27,11 @@ private Q_SLOTS:
     void longResultArrivesWhole();
     void windowKeepsRunningWhileFilling();
     void newResultReplacesOneBeingFilled();
+    void accessibleTextIsOutput_data();
+    void accessibleTextIsOutput();
+    void accessiblePositionsAreOutputPositions();
+    void showsPositionOnceFilled();
+    void readerWhoScrollsKeepsView();
 };
 
 namespace {
@@ -237,6 +244,154 @@ void ResultBoxTest::newResultReplacesOneBeingFilled()
     QTest::qWait(100);
     QCOMPARE(box.toPlainText(), u"Working\u2026"_s);
     QCOMPARE(box.result(), u"Working\u2026"_s);
+}
+
+void ResultBoxTest::accessibleTextIsOutput_data()
+{
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("a line of 10,000 characters") << QString(10'000, u'x');
+    QTest::newRow("10,000 characters of words between lines")
+        << u"head\n"_s + u"word "_s.repeated(2'000) + u"\ntail\n"_s;
+    QTest::newRow("every kind of line end")
+        << u"one\r\ntwo\rthree\u2029four\nfive\u2028six \u00a0\ufdd0seven\r\n"_s;
+    QTest::newRow("a long output of short lines")
+        << u"0123456789abcde\n0123456789abc\r\n"_s.repeated(ResultBox::joinAbove / 32 + 5);
+    QTest::newRow("empty") << QString();
+}
+
+void ResultBoxTest::accessibleTextIsOutput()
+{
+    QFETCH(QString, output);
+    ResultBox box;
+    box.resize(400, 140);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setResult(output);
+    QTRY_VERIFY(!box.isFilling());
+
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(accessible);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), output.size());
+    QCOMPARE(text->text(0, text->characterCount()), output);
+    QCOMPARE(accessible->text(QAccessible::Value), output);
+    const int from = int(output.size() / 3);
+    const int to = int(2 * output.size() / 3);
+    QCOMPARE(text->text(from, to), output.sliced(from, to - from));
+    QCOMPARE(text->text(from, -1), output.sliced(from));
+    // Still a read-only text that is read as such, under its name.
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QVERIFY(accessible->state().readOnly);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Result"_s);
+}
+
+void ResultBoxTest::accessiblePositionsAreOutputPositions()
+{
+    const QString line(10'000, u'x');
+    const QString output = u"head\r\n"_s + line + u"\r\nTarnwick invite abc\r\ntail"_s;
+    ResultBox box;
+    box.resize(400, 140);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setResult(output);
+    QTRY_VERIFY(!box.isFilling());
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&box)->textInterface();
+
+    // A selection set through the interface is that part of the output,
+    // across the pieces the long line is shown in.
+    const int from = 2;
+    const int to = 6 + 9'000;
+    text->setSelection(0, from, to);
+    QCOMPARE(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(start, from);
+    QCOMPARE(end, to);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), output.sliced(from, to - from));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+
+    // The cursor, set and read, and moved by the keys.
+    const int invitation = int(output.indexOf(u"Tarnwick"_s));
+    text->setCursorPosition(invitation);
+    QCOMPARE(text->cursorPosition(), invitation);
+    QCOMPARE(box.textCursor().block().text(), u"Tarnwick invite abc"_s);
+    QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), output.size());
+
+    // The line at the invitation, where it is on screen, and back.
+    int lineStart = -1;
+    int lineEnd = -1;
+    const QString atLine =
+        text->textAtOffset(invitation + 3, QAccessible::LineBoundary, &lineStart, &lineEnd);
+    QCOMPARE(lineStart, invitation);
+    QVERIFY2(atLine.startsWith(u"Tarnwick invite abc"_s), qPrintable(atLine));
+    text->scrollToSubstring(invitation, invitation + 19);
+    const QRect character = text->characterRect(invitation);
+    const QRect viewport(box.viewport()->mapToGlobal(QPoint(0, 0)), box.viewport()->size());
+    QVERIFY(viewport.contains(character));
+    QCOMPARE(text->offsetAtPoint(character.center()), invitation);
+}
+
+void ResultBoxTest::showsPositionOnceFilled()
+{
+    const QString lines = u"0123456789abcde\n"_s.repeated(8 * ResultBox::slice / 16);
+    const QString text = lines + u"target\n"_s + lines;
+    ResultBox box;
+    box.resize(400, 140);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setResult(text);
+    QVERIFY(box.isFilling());
+    const qsizetype target = lines.size();
+    box.showOutputAt(target);
+    QTRY_VERIFY(!box.isFilling());
+
+    QCOMPARE(box.outputPosition(box.textCursor().position()), target);
+    QTextCursor shown = box.textCursor();
+    shown.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 6);
+    QCOMPARE(shown.selectedText(), u"target"_s);
+    QVERIFY(box.viewport()->rect().contains(box.cursorRect()));
+    QVERIFY(box.verticalScrollBar()->value() > 0);
+
+    // The end, likewise, once all of it is in.
+    box.setResult(text);
+    box.showOutputAt(text.size());
+    QTRY_VERIFY(!box.isFilling());
+    QCOMPARE(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+    QVERIFY(box.verticalScrollBar()->maximum() > 0);
+}
+
+void ResultBoxTest::readerWhoScrollsKeepsView()
+{
+    const QString text = u"0123456789abcde\n"_s.repeated(8 * ResultBox::slice / 16);
+    ResultBox box;
+    box.resize(400, 140);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setResult(text);
+    box.showOutputAt(text.size());
+    // The reader scrolls down a little while the output still comes in.
+    box.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const int read = box.verticalScrollBar()->value();
+    QVERIFY(read > 0);
+    QTRY_VERIFY(!box.isFilling());
+    QCOMPARE(box.verticalScrollBar()->value(), read);
+
+    // Once shown, the end stays in view as the box changes size, until the
+    // reader scrolls.
+    box.showOutputAt(text.size());
+    box.resize(400, 100);
+    QTRY_COMPARE(box.verticalScrollBar()->value(), box.verticalScrollBar()->maximum());
+    box.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    box.resize(400, 60);
+    QTest::qWait(50);
+    QCOMPARE(box.verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(ResultBoxTest)

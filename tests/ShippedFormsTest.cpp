@@ -169,7 +169,10 @@ void ShippedFormsTest::runsEveryForm()
         invitations.append(invitationId.match(result).captured(1));
         QVERIFY2(view->invitation()->startsWith(u"Tarnwick invite http://192.0.2.11:8080/"_s),
                  qPrintable(result));
-        QVERIFY(m_window->findChild<QPushButton *>(u"copyButton"_s)->isVisible());
+        // Copied, as the administrator would: nothing asks before the next run.
+        auto *copy = m_window->findChild<QPushButton *>(u"copyButton"_s);
+        QVERIFY(copy->isVisible());
+        QTest::mouseClick(copy, Qt::LeftButton);
     }
     QCOMPARE(people, (QStringList{u"p-1"_s, u"p-2"_s}));
 
@@ -186,6 +189,7 @@ void ShippedFormsTest::runsEveryForm()
     QVERIFY(type(u"Buildings, one per line"_s, u"Annex"_s));
     QVERIFY2(done(run()), qPrintable(view->result()));
     QVERIFY(view->invitation().has_value());
+    QTest::mouseClick(m_window->findChild<QPushButton *>(u"copyButton"_s), Qt::LeftButton);
 
     const QString backup = m_files.filePath(u"tarnwick backup.json"_s);
     QVERIFY(pick(u"backup"_s));

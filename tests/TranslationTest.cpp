@@ -4,6 +4,7 @@
 // beside the catalogue and the system's Qt, while every text from the
 // catalogue stays as written.
 #include "FakeProgram.h"
+#include "InvitationQuestion.h"
 #include "TestFolder.h"
 #include "TestServices.h"
 #include "app/TarnwickSetup.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,11 @@ struct Captions
     QString closeButton; // Qt's own, as are the two below
     QString cancelButton;
     QString lookIn;
+    QString invitationQuestion; // its text, then its detail and its button
+    QString invitationDetail;
+    QString discardInvitation;
+    QString policyDescription; // the polkit action's, as polkit shows them
+    QString policyMessage;
 };
 
 const QHash<QLocale::Language, Captions> expected{
@@ -55,7 +62,14 @@ const QHash<QLocale::Language, Captions> expected{
       u"angezeigt. Trotzdem schließen?"_s,
       u"Schließen"_s,
       u"Abbrechen"_s,
-      u"Suchen in:"_s}},
+      u"Suchen in:"_s,
+      u"Die persönliche Einladung wurde nicht kopiert."_s,
+      u"Der Server bewahrt sie nicht auf: Sobald sie aus diesem Fenster verschwunden ist, kann "
+      u"sie nicht mehr angezeigt werden."_s,
+      u"Einladung verwerfen"_s,
+      u"Einstellungen von Tarnwick Server ändern"_s,
+      u"Zum Ändern der Einstellungen von Tarnwick Server ist eine Authentifizierung "
+      u"erforderlich"_s}},
     {QLocale::French,
      {u"Réinstallez Tarnwick Server pour rétablir ses formulaires de configuration."_s,
       {u"&Fichier"_s, u"&Nouvelle fenêtre"_s, u"&Fermer la fenêtre"_s, u"&Quitter"_s},
@@ -66,12 +80,36 @@ const QHash<QLocale::Language, Captions> expected{
       u"sera pas affichée. Fermer quand même\u00a0?"_s,
       u"Fermer"_s,
       u"Annuler"_s,
-      u"Voir dans :"_s}},
+      u"Voir dans :"_s,
+      u"L’invitation personnelle n’a pas été copiée."_s,
+      u"Le serveur ne la conserve pas\u00a0: une fois qu’elle a disparu de cette fenêtre, elle ne "
+      u"peut plus être affichée."_s,
+      u"Abandonner l’invitation"_s,
+      u"Modifier les paramètres de Tarnwick Server"_s,
+      u"Une authentification est nécessaire pour modifier les paramètres de Tarnwick Server"_s}},
 };
 
 QString shippedCatalogue()
 {
     return QStringLiteral(TARNWICK_SHIPPED_CATALOGUE);
+}
+
+// The texts of the elements with this name in an XML file, by the language
+// they are marked with (empty for none), in file order.
+QMultiHash<QString, QString> textsByLanguage(const QString &path, const QString &name)
+{
+    QMultiHash<QString, QString> texts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != name)
+            continue;
+        const QString language = reader.attributes().value(u"xml:lang"_s).toString();
+        texts.insert(language, reader.readElementText().simplified());
+    }
+    return texts;
 }
 
 } // namespace
@@ -89,6 +127,9 @@ private Q_SLOTS:
     void catalogueTextsStayAsWritten();
     void fileChooser();
     void closeQuestion();
+    void invitationQuestion();
+    void polkitAction();
+    void metainfo();
 
 private:
     Captions m_captions;
@@ -232,6 +273,62 @@ void TranslationTest::closeQuestion()
     QCOMPARE(question, m_captions.closeQuestion);
     QCOMPARE(close, m_captions.closeButton);
     QCOMPARE(cancel, m_captions.cancelButton);
+}
+
+void TranslationTest::invitationQuestion()
+{
+    m_program->setManageScript("echo 'Tarnwick invite http://x/i/abc'");
+    SetupView *view = m_window->setupView();
+    view->setSelected(u"status"_s);
+    view->perform();
+    QTRY_VERIFY(view->invitation().has_value());
+
+    QString discard;
+    QString cancel;
+    InvitationAnswer answer(false);
+    answer.during([&] {
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            discard = box->findChild<QPushButton *>(u"discardInvitation"_s)->text();
+            cancel = box->button(QMessageBox::Cancel)->text();
+        });
+        QVERIFY(!m_window->close());
+    });
+    QCOMPARE(answer.asked, m_captions.invitationQuestion);
+    QCOMPARE(answer.detail, m_captions.invitationDetail);
+    QCOMPARE(discard, m_captions.discardInvitation);
+    QCOMPARE(cancel, m_captions.cancelButton);
+}
+
+void TranslationTest::polkitAction()
+{
+    // What polkit shows in the password dialog, in the built policy.
+    const QString policy = QStringLiteral(TARNWICK_POLICY_FILE);
+    const QString language = QLocale::system().name().section(u'_', 0, 0);
+    QCOMPARE(textsByLanguage(policy, u"description"_s).values(language),
+             QStringList{m_captions.policyDescription});
+    QCOMPARE(textsByLanguage(policy, u"message"_s).values(language),
+             QStringList{m_captions.policyMessage});
+}
+
+void TranslationTest::metainfo()
+{
+    // A summary and every paragraph of the descriptions in this language
+    // too, none of them left in English.
+    const QString metainfo = QStringLiteral(TARNWICK_METAINFO_FILE);
+    const QString language = QLocale::system().name().section(u'_', 0, 0);
+    for (const QString &name : {u"summary"_s, u"p"_s}) {
+        const QMultiHash<QString, QString> texts = textsByLanguage(metainfo, name);
+        const QStringList english = texts.values(QString());
+        const QStringList translated = texts.values(language);
+        QVERIFY2(!english.isEmpty(), qPrintable(name));
+        QCOMPARE(translated.size(), english.size());
+        for (const QString &text : translated) {
+            QVERIFY(!text.isEmpty());
+            QVERIFY2(!english.contains(text), qPrintable(text));
+        }
+    }
 }
 
 QTEST_MAIN(TranslationTest)

@@ -54,6 +54,21 @@
     </message>
 </context>
 <context>
+    <name>InvitationQuestion</name>
+    <message>
+        <source>The personal invitation has not been copied.</source>
+        <translation>Die persönliche Einladung wurde nicht kopiert.</translation>
+    </message>
+    <message>
+        <source>The server does not keep it: once it is gone from this window, it cannot be shown again.</source>
+        <translation>Der Server bewahrt sie nicht auf: Sobald sie aus diesem Fenster verschwunden ist, kann sie nicht mehr angezeigt werden.</translation>
+    </message>
+    <message>
+        <source>Discard Invitation</source>
+        <translation>Einladung verwerfen</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tarnwick Server Setup</source>
@@ -184,6 +199,17 @@
         <source>Tarnwick Server Setup</source>
         <translatorcomment>The application&apos;s name, as in its desktop entry: kept as it is.</translatorcomment>
         <translation>Tarnwick Server Setup</translation>
+    </message>
+</context>
+<context>
+    <name>org.tarnwick.Setup.policy</name>
+    <message>
+        <source>Change the settings of Tarnwick Server</source>
+        <translation>Einstellungen von Tarnwick Server ändern</translation>
+    </message>
+    <message>
+        <source>Authentication is required to change the settings of Tarnwick Server</source>
+        <translation>Zum Ändern der Einstellungen von Tarnwick Server ist eine Authentifizierung erforderlich</translation>
     </message>
 </context>
 </TS>

@@ -54,6 +54,21 @@
     </message>
 </context>
 <context>
+    <name>InvitationQuestion</name>
+    <message>
+        <source>The personal invitation has not been copied.</source>
+        <translation>L’invitation personnelle n’a pas été copiée.</translation>
+    </message>
+    <message>
+        <source>The server does not keep it: once it is gone from this window, it cannot be shown again.</source>
+        <translation>Le serveur ne la conserve pas&#xa0;: une fois qu’elle a disparu de cette fenêtre, elle ne peut plus être affichée.</translation>
+    </message>
+    <message>
+        <source>Discard Invitation</source>
+        <translation>Abandonner l’invitation</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Tarnwick Server Setup</source>
@@ -184,6 +199,17 @@
         <source>Tarnwick Server Setup</source>
         <translatorcomment>The application&apos;s name, as in its desktop entry: kept as it is.</translatorcomment>
         <translation>Tarnwick Server Setup</translation>
+    </message>
+</context>
+<context>
+    <name>org.tarnwick.Setup.policy</name>
+    <message>
+        <source>Change the settings of Tarnwick Server</source>
+        <translation>Modifier les paramètres de Tarnwick Server</translation>
+    </message>
+    <message>
+        <source>Authentication is required to change the settings of Tarnwick Server</source>
+        <translation>Une authentification est nécessaire pour modifier les paramètres de Tarnwick Server</translation>
     </message>
 </context>
 </TS>

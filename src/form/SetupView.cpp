@@ -251,6 +251,11 @@ std::optional<QString> SetupView::invitation() const
     return Invitation::find(m_result);
 }
 
+void SetupView::setInvitationCopied()
+{
+    m_invitationCopied = true;
+}
+
 void SetupView::browse(const QStringList &texts, bool save)
 {
     // The window passes whole path rows; a shorter row has no kind to go by.
@@ -293,6 +298,7 @@ void SetupView::setResult(const QString &result)
     if (result == m_result)
         return;
     m_result = result;
+    m_invitationCopied = false;
     Q_EMIT resultChanged();
 }
 

@@ -69,6 +69,11 @@ public:
     void discoverAddresses();
     // The personal invitation line of the result, when it has one.
     std::optional<QString> invitation() const;
+    // Whether the invitation of the result has been copied; each new result
+    // starts uncopied. The server keeps no copy an invitation could be
+    // shown from again, so one that was not copied is not given up silently.
+    bool invitationCopied() const { return m_invitationCopied; }
+    void setInvitationCopied();
     // Lets the user pick a path for a path row and stores it under the row's key.
     void browse(const QStringList &row, bool save);
 
@@ -110,6 +115,7 @@ private:
     QString m_result;
     bool m_busy = false;
     bool m_confirm = false;
+    bool m_invitationCopied = false;
 
     std::shared_ptr<PathChooser> m_chooser;
     // Ends this view's discoveries under way; made with the first one.

@@ -35,6 +35,15 @@ QLabel *makeHeading(const QString &label, QWidget *parent)
     return heading;
 }
 
+// A push button that Return and Enter press when it has the focus, as
+// Space does; Qt leaves that to buttons in dialogs.
+QPushButton *makeButton(const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setAutoDefault(true);
+    return button;
+}
+
 } // namespace
 
 struct FieldRowsWidget::Samples
@@ -43,7 +52,7 @@ struct FieldRowsWidget::Samples
     QLabel *heading = makeHeading(QString(), &parent);
     QLineEdit *edit = new QLineEdit(&parent);
     QComboBox *choice = new QComboBox(&parent);
-    QPushButton *button = new QPushButton(&parent);
+    QPushButton *button = makeButton(QString(), &parent);
 };
 
 FieldRowsWidget::FieldRowsWidget(SetupView &view, QWidget *parent)
@@ -133,7 +142,7 @@ QComboBox *FieldRowsWidget::addChoice(const FieldRow &row)
 
 QLineEdit *FieldRowsWidget::addAddressLine(const FieldRow &row)
 {
-    auto *button = new QPushButton(tr("Choose a network interface"), this);
+    QPushButton *button = makeButton(tr("Choose a network interface"), this);
     button->setObjectName(QStringLiteral("addressMenu"));
     button->setAccessibleDescription(row.label());
     button->setMenu(new QMenu(button));
@@ -163,7 +172,7 @@ QLineEdit *FieldRowsWidget::addTextLine(const FieldRow &row)
     auto *line = new QHBoxLayout;
     line->setObjectName(QStringLiteral("pathLine"));
     line->addWidget(edit, 1, Qt::AlignVCenter);
-    auto *browse = new QPushButton(tr("Browse\u2026"), this);
+    QPushButton *browse = makeButton(tr("Browse\u2026"), this);
     browse->setObjectName(QStringLiteral("browse"));
     browse->setAccessibleName(tr("Browse\u2026") + u' ' + row.label());
     line->addWidget(browse, 0, Qt::AlignVCenter);

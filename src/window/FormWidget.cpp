@@ -4,6 +4,7 @@
 #include "window/FieldRowsWidget.h"
 #include "window/FileDialogChooser.h"
 #include "window/InfoText.h"
+#include "window/InvitationQuestion.h"
 #include "window/MnemonicText.h"
 #include "window/ResultBox.h"
 #include "window/WheelGuard.h"
@@ -38,6 +39,19 @@ QList<const Operation *> listedForms(const QList<Operation> &tasks)
         }
     }
     return listed;
+}
+
+// Where the line that is the invitation starts in the result: the first
+// place the invitation's text follows a line end, or starts the result. The
+// characters are those that end a line for the invitation rule.
+qsizetype lineStart(const QString &result, const QString &line)
+{
+    static const QString ends = QStringLiteral("\n\v\f\r\u0085\u2028\u2029");
+    for (qsizetype at = result.indexOf(line); at >= 0; at = result.indexOf(line, at + 1)) {
+        if (at == 0 || ends.contains(result.at(at - 1)))
+            return at;
+    }
+    return result.size();
 }
 
 } // namespace
@@ -94,6 +108,9 @@ void FormWidget::buildColumn()
 
     auto *runLine = new QHBoxLayout;
     m_runButton->setObjectName(QStringLiteral("runButton"));
+    // Return and Enter press a focused button, as Space does, which Qt
+    // leaves to buttons in dialogs.
+    m_runButton->setAutoDefault(true);
     m_busyIndicator->setObjectName(QStringLiteral("busyIndicator"));
     m_busyIndicator->setAccessibleName(tr("Action running"));
     m_busyIndicator->setRange(0, 0);
@@ -106,6 +123,7 @@ void FormWidget::buildColumn()
     column->addLayout(runLine);
 
     m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_copyButton->setAutoDefault(true);
     m_copyButton->hide();
     column->addWidget(m_copyButton, 0, Qt::AlignLeft);
 
@@ -116,8 +134,7 @@ void FormWidget::buildColumn()
 // what shows them.
 void FormWidget::followView()
 {
-    connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { m_view.setSelected(m_picker->itemData(index).toString()); });
+    connect(m_picker, &QComboBox::activated, this, &FormWidget::pickForm);
     connect(m_runButton, &QPushButton::clicked, this, &FormWidget::pressRun);
     connect(m_copyButton, &QPushButton::clicked, this, &FormWidget::copyInvitation);
     connect(&m_view, &SetupView::selectedChanged, this, [this] {
@@ -125,7 +142,11 @@ void FormWidget::followView()
         m_view.reset();
     });
     connect(&m_view, &SetupView::resultChanged, this, &FormWidget::showResult);
-    connect(&m_view, &SetupView::busyChanged, this, &FormWidget::showBusy);
+    connect(&m_view, &SetupView::busyChanged, this, [this] {
+        showBusy();
+        if (!m_view.busy())
+            showRunEnd();
+    });
     connect(&m_view, &SetupView::confirmChanged, this, &FormWidget::showConfirmation);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && m_rows->isAncestorOf(now))
@@ -138,8 +159,11 @@ QSize FormWidget::sizeHint() const
     const QMargins margins = layout()->contentsMargins();
     const int width = qMax(minimumWidth(), layout()->sizeHint().width());
     const int column = width - margins.left() - margins.right();
-    int others =
-        layout()->sizeHint().height() - itemHeightHint(m_info) - itemHeightHint(m_formArea);
+    // The result box counts at its natural height: it grows past that only
+    // into height the window has to spare beyond this hint.
+    int others = layout()->sizeHint().height() - itemHeightHint(m_info) -
+                 itemHeightHint(m_formArea) - itemHeightHint(m_resultBox) +
+                 ResultBox::naturalHeight;
     // Room for the copy button too: a run that yields an invitation shows it,
     // and the rows should not start scrolling then.
     if (!m_copyButton->isVisibleTo(this))
@@ -180,6 +204,7 @@ void FormWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     updateMinimumHeight();
+    updateResultHeight();
 }
 
 void FormWidget::changeEvent(QEvent *event)
@@ -188,7 +213,20 @@ void FormWidget::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_measuredColumn = -1;
         updateMinimumHeight();
+        updateResultHeight();
     }
+}
+
+// Height past the window's natural one goes to the result box first, up to
+// its most, where a longer output needs it; the form area takes the rest,
+// and gives way first when the window is smaller.
+void FormWidget::updateResultHeight()
+{
+    const int spare = height() - sizeHint().height();
+    m_resultBox->setIdealHeight(ResultBox::naturalHeight + qMax(0, spare));
+    // At once, rather than on the next turn of the event loop: a window
+    // being resized is drawn only once for each size.
+    layout()->activate();
 }
 
 // The explanation is never cut off: the window's least height grows with
@@ -262,8 +300,35 @@ void FormWidget::showBusy()
     m_busyIndicator->setVisible(busy);
 }
 
+// A run has ended: its output is on show from its end, or from its
+// invitation; a window in the background asks for attention.
+void FormWidget::showRunEnd()
+{
+    const QString &result = m_view.result();
+    const auto invitation = m_view.invitation();
+    m_resultBox->showOutputAt(invitation ? lineStart(result, *invitation) : result.size());
+    if (!window()->isActiveWindow())
+        QApplication::alert(window());
+}
+
+void FormWidget::pickForm(int index)
+{
+    const QString id = m_picker->itemData(index).toString();
+    if (id == m_view.selected())
+        return;
+    if (InvitationQuestion::isNeeded(m_view)) {
+        // The picker shows the form on screen until the answer lets it go.
+        m_picker->setCurrentIndex(m_picker->findData(m_view.selected()));
+        if (!InvitationQuestion::allowsDropping(m_view, this))
+            return;
+    }
+    m_view.setSelected(id);
+}
+
 void FormWidget::pressRun()
 {
+    if (!InvitationQuestion::allowsDropping(m_view, this))
+        return;
     if (SetupView::needsConfirmation(m_view.selected()))
         m_view.setConfirm(true);
     else
@@ -316,6 +381,7 @@ void FormWidget::copyInvitation()
     auto *data = new QMimeData;
     data->setText(*invitation);
     clipboard->setMimeData(data);
+    m_view.setInvitationCopied();
 }
 
 void FormWidget::updateTabOrder()

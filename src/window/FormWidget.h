@@ -36,6 +36,7 @@ private:
     void buildColumn();
     void followView();
     void updateMinimumHeight();
+    void updateResultHeight();
     int roomOnScreen() const;
     int itemHeightHint(QWidget *child) const;
     int tallestForm(int column) const;
@@ -43,7 +44,9 @@ private:
     void showSelected();
     void showResult();
     void showBusy();
+    void showRunEnd();
     void showConfirmation();
+    void pickForm(int index);
     void pressRun();
     void copyInvitation();
     void updateTabOrder();

@@ -2,6 +2,7 @@
 
 #include "form/SetupView.h"
 #include "window/FormWidget.h"
+#include "window/InvitationQuestion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -119,6 +120,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+    }
+    // File > Quit closes every window this way too; a signal quits without
+    // closing them (QuitOnSignals), so it never waits for this answer.
+    if (m_view && !InvitationQuestion::allowsDropping(*m_view, this)) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

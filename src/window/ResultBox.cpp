@@ -1,10 +1,17 @@
 #include "window/ResultBox.h"
 
+#include "window/ResultBoxAccessible.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +40,12 @@ qsizetype pieceEnd(const QString &text, qsizetype from, qsizetype limit)
 
 ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
 {
+    // Before anything here tells assistive technology of a change: the
+    // first such event makes the box's interface, which is kept.
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(&ResultBoxAccessible::create);
+        return true;
+    }();
     setObjectName(QStringLiteral("resultBox"));
     setAccessibleName(tr("Result"));
     setReadOnly(true);
@@ -42,13 +55,18 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
     // Nobody edits the result; an undo history of it would only hold memory.
     setUndoRedoEnabled(false);
     document()->setDocumentMargin(8);
-    setMinimumHeight(85);
-    setMaximumHeight(210);
+    setMinimumHeight(leastHeight);
+    setMaximumHeight(mostHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setTabChangesFocus(true);
 
     m_filler.setInterval(0);
     connect(&m_filler, &QTimer::timeout, this, &ResultBox::appendSlice);
+    // A reader who scrolls decides what is in view from then on.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        m_pending = -1;
+        m_shown = -1;
+    });
 }
 
 void ResultBox::setResult(const QString &text)
@@ -60,6 +78,8 @@ void ResultBox::setResult(const QString &text)
         m_fixedFont = true;
     }
     m_filler.stop();
+    m_pending = -1;
+    m_shown = -1;
     m_result = text;
     m_joinLines = m_result.size() > joinAbove;
     m_blockStarts = {0};
@@ -67,6 +87,46 @@ void ResultBox::setResult(const QString &text)
     setPlainText(nextSlice());
     if (m_filled < m_result.size())
         m_filler.start();
+}
+
+void ResultBox::showOutputAt(qsizetype position)
+{
+    m_pending = qBound<qsizetype>(0, position, m_result.size());
+    m_shown = -1;
+    showPendingPosition();
+}
+
+// Once the document holds the position asked for (all of the output, for
+// its end), the cursor goes there and its line into view.
+void ResultBox::showPendingPosition()
+{
+    if (m_pending < 0 || (m_pending >= m_filled && m_filled < m_result.size()))
+        return;
+    const qsizetype position = m_pending;
+    m_pending = -1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(documentPosition(position));
+    setTextCursor(cursor);
+    scrollToOutput(position);
+    m_shown = position;
+    m_shownValue = verticalScrollBar()->value();
+}
+
+void ResultBox::scrollToOutput(qsizetype position)
+{
+    // The vertical scroll bar of a plain text edit counts the document's
+    // lines as laid out, so the value of a line puts it at the top.
+    const int at = documentPosition(position);
+    const QTextBlock block = document()->findBlock(at);
+    // Lays the block out, if it was not yet, so its lines are known.
+    document()->documentLayout()->blockBoundingRect(block);
+    int line = block.firstLineNumber();
+    if (const QTextLayout *layout = block.layout()) {
+        const QTextLine shown = layout->lineForTextPosition(at - block.position());
+        if (shown.isValid())
+            line += shown.lineNumber();
+    }
+    verticalScrollBar()->setValue(line);
 }
 
 void ResultBox::appendSlice()
@@ -77,6 +137,7 @@ void ResultBox::appendSlice()
     cursor.insertText(nextSlice());
     if (m_filled == m_result.size())
         m_filler.stop();
+    showPendingPosition();
 }
 
 // The next slice of the output as the document takes it: whole lines, or
@@ -137,6 +198,21 @@ qsizetype ResultBox::outputPosition(int position) const
     return m_blockStarts.value(block.blockNumber()) + (position - block.position());
 }
 
+int ResultBox::documentPosition(qsizetype position) const
+{
+    // The last block that starts at or before the position.
+    const auto after = std::upper_bound(m_blockStarts.cbegin(), m_blockStarts.cend(), position);
+    const qsizetype number = qMax<qsizetype>(0, after - m_blockStarts.cbegin() - 1);
+    const QTextBlock block = document()->findBlockByNumber(int(number));
+    if (!block.isValid())
+        return document()->characterCount() - 1;
+    // Within a block, the document holds the output character for
+    // character; the second half of a CR LF, or output not in the document
+    // yet, stands at the block's end.
+    const qsizetype offset = position - m_blockStarts.at(number);
+    return block.position() + int(qMin<qsizetype>(offset, block.length() - 1));
+}
+
 QMimeData *ResultBox::createMimeDataFromSelection() const
 {
     // Ctrl+C, the context menu, a drag and the selection clipboard all come
@@ -149,7 +225,28 @@ QMimeData *ResultBox::createMimeDataFromSelection() const
     return data;
 }
 
+void ResultBox::resizeEvent(QResizeEvent *event)
+{
+    // A change of size, or of width and so of wrapping, would leave the top
+    // line where it was and could push the line on show out of view.
+    const bool keep = m_shown >= 0 && verticalScrollBar()->value() == m_shownValue;
+    QPlainTextEdit::resizeEvent(event);
+    if (keep) {
+        scrollToOutput(m_shown);
+        m_shownValue = verticalScrollBar()->value();
+    }
+}
+
+void ResultBox::setIdealHeight(int height)
+{
+    height = qBound(leastHeight, height, mostHeight);
+    if (height == m_idealHeight)
+        return;
+    m_idealHeight = height;
+    updateGeometry();
+}
+
 QSize ResultBox::sizeHint() const
 {
-    return {QPlainTextEdit::sizeHint().width(), 140};
+    return {QPlainTextEdit::sizeHint().width(), m_idealHeight};
 }

@@ -20,6 +20,9 @@
 // Each block costs the document some 150 bytes besides its text, which for
 // the longest output kept, 16 MiB in short lines, would be about 40 MiB; so
 // in a long output, short lines share blocks (see nextSlice).
+//
+// For the same reason, assistive technology reads the box through an
+// interface of its own (ResultBoxAccessible), in the output's positions.
 class ResultBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -33,7 +36,28 @@ public:
     // Whether part of the result is still to go into the document.
     bool isFilling() const { return m_filler.isActive(); }
 
+    // Puts the cursor at this position of the output and its line at the top
+    // of the box, or as near the top as the end of the output allows; at the
+    // output's length, that is its end. A position the document does not
+    // hold yet is shown once it does, unless the reader scrolls meanwhile.
+    // It stays in view as the box changes size, until the reader scrolls.
+    void showOutputAt(qsizetype position);
+    // Scrolls the line that holds this position of the output to the top,
+    // as far as the box scrolls, leaving the cursor where it is.
+    void scrollToOutput(qsizetype position);
+
+    // Where in the output a position of the document stands, and back.
+    qsizetype outputPosition(int position) const;
+    int documentPosition(qsizetype position) const;
+
+    // The height the box would take, between its least and most: the
+    // window gives it more when it has room to spare.
+    void setIdealHeight(int height);
     QSize sizeHint() const override;
+
+    static constexpr int leastHeight = 85;
+    static constexpr int naturalHeight = 140;
+    static constexpr int mostHeight = 210;
 
     // The most characters of output that go into the document in one turn
     // of the event loop: a few milliseconds of work.
@@ -46,12 +70,12 @@ public:
 
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void appendSlice();
     QString nextSlice();
-    // Where in the output a position of the document stands.
-    qsizetype outputPosition(int position) const;
+    void showPendingPosition();
 
     QString m_result;
     // Where in the output each block of the document starts.
@@ -61,4 +85,11 @@ private:
     QTimer m_filler;
     bool m_joinLines = false;
     bool m_fixedFont = false;
+    // The output position showOutputAt was asked for, until the document
+    // holds it; then the one kept in view, with the scroll value that shows
+    // it, until the reader scrolls elsewhere. -1 for none.
+    qsizetype m_pending = -1;
+    qsizetype m_shown = -1;
+    int m_shownValue = 0;
+    int m_idealHeight = naturalHeight;
 };
