@@ -1,6 +1,7 @@
 #include "form/SetupView.h"
 
 #include "catalogue/FieldRow.h"
+#include "form/SetupServices.h"
 #include "runner/ActionRunner.h"
 #include "runner/AddressDiscovery.h"
 #include "runner/BackgroundJob.h"
@@ -10,7 +11,8 @@
 #include <QDir>
 #include <utility>
 
-SetupView::SetupView(QList<Operation> tasks, SetupServices services, QObject *parent)
+SetupView::SetupView(QList<Operation> tasks, std::shared_ptr<const SetupServices> services,
+                     QObject *parent)
     : QObject(parent), m_tasks(std::move(tasks)), m_services(std::move(services)),
       m_selected(m_tasks.isEmpty() ? QStringLiteral("setup-lan") : m_tasks.constFirst().id)
 {}
@@ -20,6 +22,11 @@ SetupView::~SetupView()
     // Nobody would see the listing: its hand-back goes with the view.
     if (m_discoveries)
         m_discoveries->cancel();
+}
+
+const QString &SetupView::program() const
+{
+    return m_services->program.directory();
 }
 
 const Operation &SetupView::task() const
@@ -123,8 +130,8 @@ void SetupView::perform()
     BackgroundJob::start(
         this, QThread::NormalPriority,
         [request, services = m_services, temporary = QDir::tempPath()] {
-            return ActionRunner::run(request, services.program, *services.elevation,
-                                     services.keeper, temporary, *services.gate);
+            return ActionRunner::run(request, services->program, *services->elevation,
+                                     services->keeper, temporary, *services->gate);
         },
         [this](QString outcome) {
             setResult(outcome);
@@ -138,7 +145,7 @@ void SetupView::discoverAddresses()
         m_discoveries = std::make_shared<Cancellation>();
     BackgroundJob::start(
         this, QThread::LowPriority,
-        [program = m_services.program, cancellation = m_discoveries] {
+        [program = m_services->program, cancellation = m_discoveries] {
             return AddressDiscovery::run(program, *cancellation);
         },
         [this](std::optional<QList<LocalAddress>> listing) {

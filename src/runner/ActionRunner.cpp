@@ -1,6 +1,5 @@
 #include "runner/ActionRunner.h"
 
-#include "InstalledProgram.h"
 #include "runner/ChildProcess.h"
 #include "runner/Descriptor.h"
 #include "runner/KeeperHandshake.h"
@@ -257,10 +256,4 @@ QString ActionRunner::run(const QJsonObject &request, const ServerProgram &progr
                           .arg(KeeperHandshake::lingerMilliseconds / 1000));
     }
     return text;
-}
-
-QString ActionRunner::installedKeeper()
-{
-    return QCoreApplication::applicationDirPath() + u'/' +
-           QString::fromUtf8(TARNWICK_KEEPER_FROM_APP_UTF8);
 }

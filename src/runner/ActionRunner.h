@@ -39,7 +39,4 @@ public:
     static QString run(const QJsonObject &request, const ServerProgram &program,
                        const Elevation &elevation, const QString &keeper,
                        const QString &temporaryDirectory, RunGate &gate);
-
-    // The run keeper installed with the app, found beside its executable.
-    static QString installedKeeper();
 };

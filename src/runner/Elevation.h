@@ -15,6 +15,8 @@ public:
     virtual QStringList command(const QString &node, const QString &script,
                                 const QString &request) const = 0;
 
-    // The elevation this build was made for: osascript on macOS, pkexec elsewhere.
-    static std::shared_ptr<const Elevation> platformDefault();
+    // The elevation this build was made for: osascript on macOS, pkexec
+    // elsewhere, through the installed launcher at launcher when only root
+    // can have put it there.
+    static std::shared_ptr<const Elevation> platformDefault(const QString &launcher);
 };
