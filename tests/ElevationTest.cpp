@@ -1,14 +1,12 @@
 #include "FakeProgram.h"
 #include "LaunchCommand.h"
 #include "runner/ChildProcess.h"
-#include "runner/InstalledLauncher.h"
 #include "runner/OsascriptElevation.h"
 #include "runner/PkexecElevation.h"
 #include "runner/ServerProgram.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +24,8 @@ private Q_SLOTS:
     void osascriptShellLineKeepsEachPathOneWord();
     void launcherRunsWhatPkexecWouldRun_data();
     void launcherRunsWhatPkexecWouldRun();
-    void platformDefaultIsPkexecWithoutLauncherInBuildTree();
+    void platformDefaultTakesOnlyTrustedLauncher_data();
+    void platformDefaultTakesOnlyTrustedLauncher();
     void tellsWhenItRanNothing_data();
     void tellsWhenItRanNothing();
 };
@@ -152,15 +151,30 @@ void ElevationTest::launcherRunsWhatPkexecWouldRun()
     QCOMPARE(words, direct.mid(2));
 }
 
-void ElevationTest::platformDefaultIsPkexecWithoutLauncherInBuildTree()
+void ElevationTest::platformDefaultTakesOnlyTrustedLauncher_data()
 {
-    // The build tree never installs to the prefix the launcher's path is fixed from.
-    if (QFileInfo::exists(InstalledLauncher::path()))
-        QSKIP("an installation of this prefix is present on this machine");
-    const auto elevation = Elevation::platformDefault();
-    const auto *pkexec = dynamic_cast<const PkexecElevation *>(elevation.get());
-    QVERIFY(pkexec);
-    QCOMPARE(pkexec->launcher(), std::nullopt);
+    QTest::addColumn<QString>("launcher");
+    // The launcher pkexec is to run, or none for the whole command line.
+    QTest::addColumn<QString>("taken");
+
+    // As in a build tree, which never installs to the prefix the launcher's
+    // path is fixed from.
+    QTest::newRow("none there") << u"/nonexistent/tarnwick-setup-launcher"_s << QString();
+    QTest::newRow("root's, in root's folder") << u"/usr/bin/env"_s << u"/usr/bin/env"_s;
+}
+
+void ElevationTest::platformDefaultTakesOnlyTrustedLauncher()
+{
+    QFETCH(QString, launcher);
+    QFETCH(QString, taken);
+    const auto elevation = Elevation::platformDefault(launcher);
+    QVERIFY(dynamic_cast<const PkexecElevation *>(elevation.get()));
+    const QString node = u"/opt/program/node"_s;
+    const QString script = u"/opt/program/desktop/manage.mjs"_s;
+    const QString request = u"/tmp/A B/request.json"_s;
+    QCOMPARE(elevation->command(node, script, request),
+             PkexecElevation(taken.isEmpty() ? std::nullopt : std::optional(taken))
+                 .command(node, script, request));
 }
 
 Q_DECLARE_METATYPE(std::optional<RunOutcome::Ending>)

@@ -5,6 +5,7 @@
 #include "RequestFolders.h"
 #include "TestFolder.h"
 #include "TestServices.h"
+#include "app/Installation.h"
 #include "app/TarnwickSetup.h"
 #include "form/SetupView.h"
 
@@ -235,9 +236,10 @@ void MainWindowTest::fileMenuOffersWindowCommands()
 
 void MainWindowTest::newWindowHasStateOfItsOwn()
 {
-    const QString path = m_folder->path() + u"/actions.json"_s;
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SHIPPED_CATALOGUE), path));
-    TarnwickSetup setup(path, TestServices::forProgram(m_program->directory()));
+    Installation installation = Installation::ofThisBuild();
+    installation.catalogue = m_folder->path() + u"/actions.json"_s;
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SHIPPED_CATALOGUE), installation.catalogue));
+    TarnwickSetup setup(installation, TestServices::forProgram(m_program->directory()));
     MainWindow *first = setup.openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(first));
     QTest::keyClick(first, Qt::Key_N, Qt::ControlModifier);

@@ -41,8 +41,8 @@ using TestForms::form;
 std::unique_ptr<SetupView> makeView(const QString &id, const QString &program,
                                     std::optional<QString> launcher = std::nullopt)
 {
-    SetupServices services = TestServices::forProgram(program);
-    services.elevation = std::make_shared<PkexecElevation>(std::move(launcher));
+    const auto services = TestServices::forProgram(program);
+    services->elevation = std::make_shared<PkexecElevation>(std::move(launcher));
     return std::make_unique<SetupView>(QList<Operation>{form(id)}, std::move(services));
 }
 

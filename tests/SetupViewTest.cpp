@@ -86,8 +86,8 @@ const LocalAddress v6b{u"http://[fd00::6]:8080"_s, u"fd00::6"_s, u"en2"_s};
 void SetupViewTest::startsWithInitialState()
 {
     SetupView view({form(u"status"_s), form(u"backup"_s)},
-                   TestServices::forProgram(ServerProgram::installedDirectory()));
-    QCOMPARE(view.program(), ServerProgram::installedDirectory());
+                   TestServices::forProgram(u"/opt/tarnwick program"_s));
+    QCOMPARE(view.program(), u"/opt/tarnwick program"_s);
     QCOMPARE(view.selected(), u"status"_s);
     QVERIFY(view.addresses().isEmpty());
     QVERIFY(view.values().isEmpty());

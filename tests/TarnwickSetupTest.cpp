@@ -4,6 +4,7 @@
 #include "Processes.h"
 #include "RequestFolders.h"
 #include "TestServices.h"
+#include "app/Installation.h"
 #include "form/SetupView.h"
 #include "window/MainWindow.h"
 
@@ -43,6 +44,14 @@ QString fixture(const QString &name)
     return QStringLiteral(TARNWICK_TEST_DATA) + u"/catalogues/"_s + name;
 }
 
+// This build's installation, with the catalogue at path.
+Installation withCatalogue(const QString &path)
+{
+    Installation installation = Installation::ofThisBuild();
+    installation.catalogue = path;
+    return installation;
+}
+
 } // namespace
 
 void TarnwickSetupTest::cleanup()
@@ -66,7 +75,7 @@ void TarnwickSetupTest::showsReinstallMessage_data()
 void TarnwickSetupTest::showsReinstallMessage()
 {
     QFETCH(QString, path);
-    TarnwickSetup setup(path, TestServices::unused());
+    TarnwickSetup setup(withCatalogue(path), TestServices::unused());
     QVERIFY(setup.tasks().isEmpty());
 
     std::unique_ptr<MainWindow> window(setup.openWindow());
@@ -84,7 +93,7 @@ void TarnwickSetupTest::showsReinstallMessage()
 
 void TarnwickSetupTest::showsFirstFormOfValidCatalogue()
 {
-    TarnwickSetup setup(fixture(u"valid.json"_s), TestServices::unused());
+    TarnwickSetup setup(withCatalogue(fixture(u"valid.json"_s)), TestServices::unused());
     QCOMPARE(setup.tasks().size(), 2);
 
     std::unique_ptr<MainWindow> window(setup.openWindow());
@@ -101,7 +110,7 @@ void TarnwickSetupTest::showsFirstFormOfValidCatalogue()
 
 void TarnwickSetupTest::windowsCarryTheAppIcon()
 {
-    TarnwickSetup setup(fixture(u"absent.json"_s), TestServices::unused());
+    TarnwickSetup setup(withCatalogue(fixture(u"absent.json"_s)), TestServices::unused());
     QCOMPARE(QGuiApplication::desktopFileName(), u"org.tarnwick.Setup"_s);
     std::unique_ptr<MainWindow> window(setup.openWindow());
     // It follows once the window is on screen.

@@ -7,6 +7,7 @@
 #include "InvitationQuestion.h"
 #include "TestFolder.h"
 #include "TestServices.h"
+#include "app/Installation.h"
 #include "app/TarnwickSetup.h"
 #include "form/SetupView.h"
 #include "window/MainWindow.h"
@@ -112,6 +113,15 @@ QMultiHash<QString, QString> textsByLanguage(const QString &path, const QString 
     return texts;
 }
 
+// This build's installation, whose translations the app takes, with the
+// catalogue at path.
+Installation withCatalogue(const QString &path)
+{
+    Installation installation = Installation::ofThisBuild();
+    installation.catalogue = path;
+    return installation;
+}
+
 } // namespace
 
 class TranslationTest : public QObject
@@ -157,7 +167,7 @@ void TranslationTest::init()
     m_program = std::make_unique<FakeProgram>();
     QVERIFY(m_program->isValid());
     m_program->holdManageScript("finished\\n");
-    m_setup = std::make_unique<TarnwickSetup>(shippedCatalogue(),
+    m_setup = std::make_unique<TarnwickSetup>(withCatalogue(shippedCatalogue()),
                                               TestServices::forProgram(m_program->directory()));
     QVERIFY(!m_setup->tasks().isEmpty());
     m_window.reset(m_setup->openWindow());
@@ -179,7 +189,7 @@ void TranslationTest::cleanup()
 
 void TranslationTest::reinstallMessage()
 {
-    TarnwickSetup setup(m_folder->path() + u"/absent.json"_s,
+    TarnwickSetup setup(withCatalogue(m_folder->path() + u"/absent.json"_s),
                         TestServices::forProgram(m_program->directory()));
     std::unique_ptr<MainWindow> window(setup.openWindow());
     auto *message = window->findChild<QLabel *>(u"message"_s);

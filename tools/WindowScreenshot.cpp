@@ -3,6 +3,7 @@
 // depend on the machine that made it.
 
 #include "catalogue/Catalogue.h"
+#include "form/SetupServices.h"
 #include "form/SetupView.h"
 #include "runner/PkexecElevation.h"
 #include "window/MainWindow.h"
@@ -25,9 +26,9 @@ int main(int argc, char *argv[])
     }
 
     // The picture runs nothing: a program folder that does not exist.
-    const SetupServices services{ServerProgram(QStringLiteral("/nonexistent")),
-                                 std::make_shared<PkexecElevation>(), QString(),
-                                 std::make_shared<RunGate>()};
+    const auto services = std::make_shared<const SetupServices>(
+        SetupServices{ServerProgram(QStringLiteral("/nonexistent")),
+                      std::make_shared<PkexecElevation>(), QString(), std::make_shared<RunGate>()});
     MainWindow window(tasks, services);
     window.show();
     window.setupView()->setAddresses({{QStringLiteral("http://192.168.1.20:8080"),

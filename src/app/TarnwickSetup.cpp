@@ -1,7 +1,9 @@
 #include "app/TarnwickSetup.h"
 
+#include "app/Installation.h"
 #include "catalogue/Catalogue.h"
-#include "runner/ActionRunner.h"
+#include "form/SetupServices.h"
+#include "runner/RunGate.h"
 #include "window/MainWindow.h"
 
 #include <QCoreApplication>
@@ -22,10 +24,12 @@ Q_LOGGING_CATEGORY(translationLog, "tarnwick.translation", QtWarningMsg)
 
 } // namespace
 
-TarnwickSetup::TarnwickSetup(const QString &cataloguePath, SetupServices services, QObject *parent)
-    : QObject(parent), m_tasks(Catalogue::load(cataloguePath)), m_services(std::move(services))
+TarnwickSetup::TarnwickSetup(const Installation &installation,
+                             std::shared_ptr<const SetupServices> services, QObject *parent)
+    : QObject(parent), m_tasks(Catalogue::load(installation.catalogue)),
+      m_services(std::move(services))
 {
-    installTranslators();
+    installTranslators(installation.translations);
 
     // An ordinary desktop application: the desktop file id ties its windows
     // to the launcher entry. The display name equals the window title so
@@ -40,19 +44,13 @@ TarnwickSetup::TarnwickSetup(const QString &cataloguePath, SetupServices service
     // started at this very moment is waited for, and none starts later.
     if (QCoreApplication *application = QCoreApplication::instance()) {
         connect(application, &QCoreApplication::aboutToQuit, this,
-                [gate = m_services.gate] { gate->close(); });
+                [gate = m_services->gate] { gate->close(); });
     }
 }
 
 TarnwickSetup::~TarnwickSetup()
 {
-    m_services.gate->close();
-}
-
-SetupServices TarnwickSetup::installedServices()
-{
-    return {ServerProgram(ServerProgram::installedDirectory()), Elevation::platformDefault(),
-            ActionRunner::installedKeeper(), std::make_shared<RunGate>()};
+    m_services->gate->close();
 }
 
 MainWindow *TarnwickSetup::openWindow()
@@ -88,7 +86,7 @@ bool TarnwickSetup::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void TarnwickSetup::installTranslators()
+void TarnwickSetup::installTranslators(const QString &translations)
 {
     if (!QCoreApplication::instance())
         return;
@@ -108,25 +106,5 @@ void TarnwickSetup::installTranslators()
     // chooser, come with the system's Qt; the app's own are installed with it.
     install(m_qtTranslator, QStringLiteral("qtbase"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    install(m_translator, QStringLiteral("tarnwick-setup"), shippedTranslationsPath());
-}
-
-QString TarnwickSetup::shippedCataloguePath()
-{
-    const QString here = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_MACOS
-    return here + QStringLiteral("/../Resources/actions.json");
-#else
-    return here + QStringLiteral("/../share/tarnwick-setup/actions.json");
-#endif
-}
-
-QString TarnwickSetup::shippedTranslationsPath()
-{
-    const QString here = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_MACOS
-    return here + QStringLiteral("/../Resources/translations");
-#else
-    return here + QStringLiteral("/../share/tarnwick-setup/translations");
-#endif
+    install(m_translator, QStringLiteral("tarnwick-setup"), translations);
 }

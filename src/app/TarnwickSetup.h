@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/Operation.h"
-#include "form/SetupServices.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +8,8 @@
 #include <memory>
 
 class MainWindow;
+struct Installation;
+struct SetupServices;
 
 // The application: reads the shipped catalogue once at start and opens
 // windows over it, each with a form state of its own. Runs still under way
@@ -19,32 +20,24 @@ class TarnwickSetup : public QObject
     Q_OBJECT
 
 public:
-    // Reads the catalogue at cataloguePath; every window runs things with
-    // services.
-    TarnwickSetup(const QString &cataloguePath, SetupServices services, QObject *parent = nullptr);
+    // Reads the installation's catalogue and takes its translations; every
+    // window runs things with services (the app's are installation.services()).
+    TarnwickSetup(const Installation &installation, std::shared_ptr<const SetupServices> services,
+                  QObject *parent = nullptr);
     ~TarnwickSetup() override;
 
     const QList<Operation> &tasks() const { return m_tasks; }
 
     MainWindow *openWindow();
 
-    // The catalogue installed with the app, found next to the executable
-    // only, so that nothing a user can write shadows it.
-    static QString shippedCataloguePath();
-    // The installed server program, this platform's elevation and the run
-    // keeper installed with the app.
-    static SetupServices installedServices();
-    // The app's own translations, installed beside the catalogue.
-    static QString shippedTranslationsPath();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void installTranslators();
+    void installTranslators(const QString &translations);
 
     const QList<Operation> m_tasks;
-    const SetupServices m_services;
+    const std::shared_ptr<const SetupServices> m_services;
     // Each removes itself from the application when the app object goes.
     QTranslator m_qtTranslator;
     QTranslator m_translator;

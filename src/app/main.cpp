@@ -1,3 +1,4 @@
+#include "app/Installation.h"
 #include "app/QuitOnSignals.h"
 #include "app/TarnwickSetup.h"
 
@@ -7,7 +8,8 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QuitOnSignals quitOnSignals;
-    TarnwickSetup setup(TarnwickSetup::shippedCataloguePath(), TarnwickSetup::installedServices());
+    const Installation installation = Installation::ofThisBuild();
+    TarnwickSetup setup(installation, installation.services());
     setup.openWindow();
     return application.exec();
 }

@@ -10,7 +10,9 @@
 // What the form states of the app's windows run things with. Built once at
 // the top, by the app for the installed program or by a test for one of its
 // own, and handed to every window: the windows share the elevation and the
-// gate, and no form state looks anything up for itself.
+// gate, and no form state looks anything up for itself. Only the form's
+// sources, the app and the tests include this: the form state's header
+// declares it without the runner's types, which the window never sees.
 struct SetupServices
 {
     // The installed server program.

@@ -1,6 +1,7 @@
 #include "form/SetupView.h"
 
 #include "catalogue/FieldRow.h"
+#include "form/SetupServices.h"
 #include "runner/ActionRunner.h"
 #include "runner/AddressDiscovery.h"
 #include "runner/BackgroundJob.h"
@@ -15,7 +16,8 @@
 #include <cstring>
 #include <utility>
 
-SetupView::SetupView(QList<Operation> tasks, SetupServices services, QObject *parent)
+SetupView::SetupView(QList<Operation> tasks, std::shared_ptr<const SetupServices> services,
+                     QObject *parent)
     : QObject(parent), m_tasks(std::move(tasks)), m_services(std::move(services)),
       m_selected(m_tasks.isEmpty() ? QStringLiteral("setup-lan") : m_tasks.constFirst().id)
 {}
@@ -25,6 +27,11 @@ SetupView::~SetupView()
     // Nobody would see the listing: its hand-back goes with the view.
     if (m_discoveries)
         m_discoveries->cancel();
+}
+
+const QString &SetupView::program() const
+{
+    return m_services->program.directory();
 }
 
 const Operation &SetupView::task() const
@@ -199,8 +206,9 @@ void SetupView::perform()
     BackgroundJob::start(
         this, QThread::NormalPriority,
         [request, services = m_services, temporary = QDir::tempPath(), progress = m_progress] {
-            return ActionRunner::run(request, services.program, *services.elevation,
-                                     services.keeper, temporary, *services.gate, progress.get());
+            return ActionRunner::run(request, services->program, *services->elevation,
+                                     services->keeper, temporary, *services->gate,
+                                     progress.get());
         },
         [this, progress = m_progress](RunOutcome outcome) {
             // Only the latest run's clock and status are this view's.
@@ -235,7 +243,7 @@ void SetupView::discoverAddresses()
         m_discoveries = std::make_shared<Cancellation>();
     BackgroundJob::start(
         this, QThread::LowPriority,
-        [program = m_services.program, cancellation = m_discoveries] {
+        [program = m_services->program, cancellation = m_discoveries] {
             return AddressDiscovery::run(program, *cancellation);
         },
         [this](std::optional<QList<LocalAddress>> listing) {

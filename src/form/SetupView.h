@@ -3,7 +3,6 @@
 #include "catalogue/LocalAddress.h"
 #include "catalogue/Operation.h"
 #include "form/PathChooser.h"
-#include "form/SetupServices.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -17,22 +16,26 @@ class Cancellation;
 class QTimer;
 class RunProgress;
 struct RunOutcome;
+struct SetupServices;
 
 // The state of one form window: the catalogue, the form on screen, its field
 // values, the discovered addresses, the result text and the busy and confirm
 // flags, with the operations on them. It is the only thing the window draws
 // from; every change emits a signal naming what changed, so the window can
-// update just that. Lives and is used on the GUI thread only.
+// update just that. Lives and is used on the GUI thread only. What it runs
+// things with (SetupServices) stays behind a pointer to a type declared
+// here only, so the window, which draws it, never sees the runner.
 class SetupView : public QObject
 {
     Q_OBJECT
 
 public:
-    SetupView(QList<Operation> tasks, SetupServices services, QObject *parent = nullptr);
+    SetupView(QList<Operation> tasks, std::shared_ptr<const SetupServices> services,
+              QObject *parent = nullptr);
     ~SetupView() override;
 
     const QList<Operation> &tasks() const { return m_tasks; }
-    const QString &program() const { return m_services.program.directory(); }
+    const QString &program() const;
     const QList<LocalAddress> &addresses() const { return m_addresses; }
     const QString &selected() const { return m_selected; }
     const QMap<QString, QString> &values() const { return m_values; }
@@ -108,7 +111,7 @@ private:
     void showProgress();
 
     const QList<Operation> m_tasks;
-    const SetupServices m_services;
+    const std::shared_ptr<const SetupServices> m_services;
     QList<LocalAddress> m_addresses;
     QString m_selected;
     QMap<QString, QString> m_values;

@@ -1,6 +1,5 @@
 #include "runner/ActionRunner.h"
 
-#include "InstalledProgram.h"
 #include "runner/ChildProcess.h"
 #include "runner/Descriptor.h"
 #include "runner/KeeperHandshake.h"
@@ -193,10 +192,4 @@ RunOutcome ActionRunner::seeThrough(ChildProcess &keeper, int reportPipe, Reques
             outcome.ending = *refused;
     }
     return outcome;
-}
-
-QString ActionRunner::installedKeeper()
-{
-    return QCoreApplication::applicationDirPath() + u'/' +
-           QString::fromUtf8(TARNWICK_KEEPER_FROM_APP_UTF8);
 }

@@ -46,9 +46,6 @@ public:
                           const QString &temporaryDirectory, RunGate &gate,
                           RunProgress *progress = nullptr);
 
-    // The run keeper installed with the app, found beside its executable.
-    static QString installedKeeper();
-
 private:
     // Reads what the keeper passes on, then how the command ended.
     static RunOutcome seeThrough(ChildProcess &keeper, int reportPipe, RequestFolder &folder,

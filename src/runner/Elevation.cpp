@@ -21,18 +21,18 @@ std::optional<RunOutcome::Ending> Elevation::refusal(int, QStringView) const
     return std::nullopt;
 }
 
-std::shared_ptr<const Elevation> Elevation::platformDefault()
+std::shared_ptr<const Elevation>
+Elevation::platformDefault([[maybe_unused]] const QString &launcher)
 {
 #ifdef Q_OS_MACOS
     return std::make_shared<OsascriptElevation>();
 #else
-    const QString path = InstalledLauncher::path();
-    const std::optional<QString> launcher = InstalledLauncher::ifTrusted(path);
-    if (launcher)
-        qCInfo(elevationLog, "pkexec runs the installed launcher %s", qUtf8Printable(path));
+    const std::optional<QString> trusted = InstalledLauncher::ifTrusted(launcher);
+    if (trusted)
+        qCInfo(elevationLog, "pkexec runs the installed launcher %s", qUtf8Printable(launcher));
     else
         qCInfo(elevationLog, "no trusted launcher at %s: pkexec runs the command line itself",
-               qUtf8Printable(path));
-    return std::make_shared<PkexecElevation>(launcher);
+               qUtf8Printable(launcher));
+    return std::make_shared<PkexecElevation>(trusted);
 #endif
 }

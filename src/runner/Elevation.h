@@ -24,6 +24,8 @@ public:
     // command ran, as far as can be told.
     virtual std::optional<RunOutcome::Ending> refusal(int exitStatus, QStringView output) const;
 
-    // The elevation this build was made for: osascript on macOS, pkexec elsewhere.
-    static std::shared_ptr<const Elevation> platformDefault();
+    // The elevation this build was made for: osascript on macOS, pkexec
+    // elsewhere, through the installed launcher at launcher when only root
+    // can have put it there.
+    static std::shared_ptr<const Elevation> platformDefault(const QString &launcher);
 };

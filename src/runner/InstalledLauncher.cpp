@@ -1,7 +1,5 @@
 #include "runner/InstalledLauncher.h"
 
-#include "InstalledProgram.h"
-
 #include <QFileInfo>
 
 namespace {
@@ -15,11 +13,6 @@ bool onlyRootWrites(const QFileInfo &info)
 }
 
 } // namespace
-
-QString InstalledLauncher::path()
-{
-    return QString::fromUtf8(TARNWICK_LAUNCHER_PATH_UTF8);
-}
 
 std::optional<QString> InstalledLauncher::ifTrusted(const QString &path)
 {

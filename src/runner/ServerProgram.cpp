@@ -1,16 +1,10 @@
 #include "runner/ServerProgram.h"
 
-#include "InstalledProgram.h"
 #include "runner/ServerContract.h"
 
 #include <utility>
 
 ServerProgram::ServerProgram(QString directory) : m_directory(std::move(directory)) {}
-
-QString ServerProgram::installedDirectory()
-{
-    return QString::fromUtf8(TARNWICK_PROGRAM_DIR_UTF8);
-}
 
 QString ServerProgram::node() const
 {

@@ -10,9 +10,6 @@ class ServerProgram
 public:
     explicit ServerProgram(QString directory);
 
-    // The directory fixed at build time for this installation.
-    static QString installedDirectory();
-
     const QString &directory() const { return m_directory; }
     QString node() const;
     QString manageScript() const;

@@ -13,8 +13,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
-MainWindow::MainWindow(const QList<Operation> &tasks, const SetupServices &services,
+MainWindow::MainWindow(const QList<Operation> &tasks, std::shared_ptr<const SetupServices> services,
                        QWidget *parent)
     : QMainWindow(parent)
 {
@@ -24,7 +25,7 @@ MainWindow::MainWindow(const QList<Operation> &tasks, const SetupServices &servi
         setCentralWidget(buildMessage());
         return;
     }
-    m_view = new SetupView(tasks, services, this);
+    m_view = new SetupView(tasks, std::move(services), this);
     setCentralWidget(new FormWidget(*m_view, this));
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "catalogue/Operation.h"
-#include "form/SetupServices.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <memory>
 
 class SetupView;
+struct SetupServices;
 
 // One window of the app: the form view over a state of its own, or, when the
 // catalogue holds no forms, only the message that asks for a reinstall.
@@ -15,7 +16,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(const QList<Operation> &tasks, const SetupServices &services,
+    MainWindow(const QList<Operation> &tasks, std::shared_ptr<const SetupServices> services,
                QWidget *parent = nullptr);
 
     // The window's form state; null in the message window.

@@ -2,13 +2,14 @@
 
 #include "UnprivilegedElevation.h"
 
-SetupServices TestServices::forProgram(const QString &directory)
+std::shared_ptr<SetupServices> TestServices::forProgram(const QString &directory)
 {
-    return {ServerProgram(directory), std::make_shared<UnprivilegedElevation>(),
-            QStringLiteral(TARNWICK_TEST_KEEPER), std::make_shared<RunGate>()};
+    return std::make_shared<SetupServices>(
+        SetupServices{ServerProgram(directory), std::make_shared<UnprivilegedElevation>(),
+                      QStringLiteral(TARNWICK_TEST_KEEPER), std::make_shared<RunGate>()});
 }
 
-SetupServices TestServices::unused()
+std::shared_ptr<SetupServices> TestServices::unused()
 {
     return forProgram(QStringLiteral("/nonexistent/tarnwick-program"));
 }

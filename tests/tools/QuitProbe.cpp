@@ -8,6 +8,7 @@
 // signal to quit on or for its display to go.
 #include "RequestFolders.h"
 #include "TestServices.h"
+#include "app/Installation.h"
 #include "app/QuitOnSignals.h"
 #include "app/TarnwickSetup.h"
 #include "form/SetupView.h"
@@ -50,10 +51,12 @@ int main(int argc, char *argv[])
     const QuitOnSignals quitOnSignals;
     if (!quitOnSignals.isActive())
         return 3;
-    SetupServices services = TestServices::forProgram(arguments.at(2));
+    Installation installation = Installation::ofThisBuild();
+    installation.catalogue = arguments.at(1);
+    const auto services = TestServices::forProgram(arguments.at(2));
     if (!plain)
-        services.elevation = Elevation::platformDefault();
-    TarnwickSetup setup(arguments.at(1), std::move(services));
+        services->elevation = Elevation::platformDefault(installation.launcher);
+    TarnwickSetup setup(installation, services);
 
     QList<MainWindow *> windows;
     for (int index = 0; index < 2; ++index) {

@@ -1,6 +1,9 @@
-// The app as src/app/main.cpp makes it, for tests that run the whole program
-// on a real display server: the catalogue and the server program's folder,
-// fixed when the app is built, come from its two arguments instead.
+// The app as src/app/main.cpp makes it, for the outside-in suites that run
+// the whole program on a real display server. It runs against the server
+// program folder on its command line instead of the one fixed when the app
+// is built, and, when one is given, another catalogue; everything else is
+// this build's installation, as the app finds it.
+#include "app/Installation.h"
 #include "app/QuitOnSignals.h"
 #include "app/TarnwickSetup.h"
 
@@ -11,14 +14,16 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fputs("usage: tarnwick-test-app CATALOGUE PROGRAM_FOLDER\n", stderr);
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        std::fputs("usage: tarnwick-test-app PROGRAM_FOLDER [CATALOGUE]\n", stderr);
         return 2;
     }
     const QuitOnSignals quitOnSignals;
-    SetupServices services = TarnwickSetup::installedServices();
-    services.program = ServerProgram(arguments.at(2));
-    TarnwickSetup setup(arguments.at(1), std::move(services));
+    Installation installation = Installation::ofThisBuild();
+    installation.programDirectory = arguments.at(1);
+    if (arguments.size() == 3)
+        installation.catalogue = arguments.at(2);
+    TarnwickSetup setup(installation, installation.services());
     setup.openWindow();
     return application.exec();
 }
