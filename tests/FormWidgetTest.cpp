@@ -66,6 +66,7 @@ private Q_SLOTS:
     void copyButtonFollowsInvitation();
     void uncopiedInvitationAsks_data();
     void uncopiedInvitationAsks();
+    void statusLineFollowsTheRun();
     void runEndsWithItsEndInView_data();
     void runEndsWithItsEndInView();
     void returnPressesFocusedButton_data();
@@ -815,6 +816,34 @@ void FormWidgetTest::runEndsWithItsEndInView_data()
         << QByteArray("echo 'Look: Tarnwick invite http://x/i/abc'; seq 1 100; "
                       "echo 'Tarnwick invite http://x/i/abc'; seq 1 100")
         << u"Tarnwick invite http://x/i/abc"_s;
+}
+
+void FormWidgetTest::statusLineFollowsTheRun()
+{
+    // A long latest line is cut to the width there is, never widening the
+    // window; a screen reader gets it whole. The ending is shown whole.
+    const QString longLine = u"Copying "_s + QString(400, u'x');
+    m_program->setManageScript("echo '" + longLine.toLatin1() + "'; sleep 1.5; echo 'All done'");
+    makeForm(catalogue);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const int width = m_form->window()->width();
+    m_view->setSelected(u"status"_s);
+    auto *status = m_form->findChild<QLabel *>(u"runStatus"_s);
+    QVERIFY(status);
+    QCOMPARE(status->text(), QString());
+    QTest::mouseClick(runButton(), Qt::LeftButton);
+    QCOMPARE(m_view->result(), u"Working\u2026"_s);
+    QTRY_VERIFY(status->accessibleName().endsWith(longLine));
+    QVERIFY2(status->text().startsWith(u"Running for 0:0"_s), qPrintable(status->text()));
+    QVERIFY2(status->text().endsWith(u"\u2026"_s), qPrintable(status->text()));
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->width());
+    QCOMPARE(status->accessibleName(), m_view->status() + u" \u2014 "_s + longLine);
+    QCOMPARE(m_form->window()->width(), width);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->busy(), 10000);
+    QCOMPARE(m_view->result(), longLine + u"\nAll done\n"_s);
+    QVERIFY2(status->text().startsWith(u"Finished in 0:0"_s), qPrintable(status->text()));
+    QCOMPARE(status->accessibleName(), status->text());
 }
 
 void FormWidgetTest::runEndsWithItsEndInView()

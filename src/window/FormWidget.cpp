@@ -60,6 +60,7 @@ FormWidget::FormWidget(SetupView &view, QWidget *parent)
     : QWidget(parent), m_view(view), m_picker(new QComboBox(this)), m_info(new InfoText(this)),
       m_formArea(new QScrollArea(this)), m_rows(new FieldRowsWidget(view, m_formArea)),
       m_runButton(new QPushButton(this)), m_busyIndicator(new QProgressBar(this)),
+      m_status(new QLabel(this)),
       m_copyButton(new QPushButton(tr("Copy personal invitation"), this)),
       m_resultBox(new ResultBox(this))
 {
@@ -117,9 +118,16 @@ void FormWidget::buildColumn()
     m_busyIndicator->setTextVisible(false);
     m_busyIndicator->setMaximumWidth(120);
     m_busyIndicator->hide();
+    // How long the run under way has taken and what it printed last, then
+    // how it ended: beside the result, never in it. A long latest line must
+    // not widen the window, so the line takes the width that is left.
+    m_status->setObjectName(QStringLiteral("runStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     runLine->addWidget(m_runButton);
     runLine->addWidget(m_busyIndicator);
-    runLine->addStretch(1);
+    runLine->addWidget(m_status, 1);
     column->addLayout(runLine);
 
     m_copyButton->setObjectName(QStringLiteral("copyButton"));
@@ -147,6 +155,7 @@ void FormWidget::followView()
         if (!m_view.busy())
             showRunEnd();
     });
+    connect(&m_view, &SetupView::statusChanged, this, &FormWidget::showStatus);
     connect(&m_view, &SetupView::confirmChanged, this, &FormWidget::showConfirmation);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now && m_rows->isAncestorOf(now))
@@ -205,6 +214,7 @@ void FormWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     updateMinimumHeight();
     updateResultHeight();
+    showStatus();
 }
 
 void FormWidget::changeEvent(QEvent *event)
@@ -298,6 +308,25 @@ void FormWidget::showBusy()
     m_formArea->setEnabled(!busy);
     m_runButton->setEnabled(!busy);
     m_busyIndicator->setVisible(busy);
+    showStatus();
+}
+
+// While a run is under way, one line, cut to the width there is: the time
+// it has taken and the latest line it printed. Once it has ended, how it
+// ended, whole. A screen reader gets the whole text either way.
+void FormWidget::showStatus()
+{
+    QString text = m_view.status();
+    if (!m_view.latestLine().isEmpty())
+        text += QStringLiteral(" \u2014 ") + m_view.latestLine();
+    const bool running = m_view.busy();
+    m_status->setWordWrap(!running);
+    m_status->setText(
+        running ? m_status->fontMetrics().elidedText(text, Qt::ElideRight, m_status->width())
+                : text);
+    m_status->setToolTip(running ? text : QString());
+    if (m_status->accessibleName() != text)
+        m_status->setAccessibleName(text);
 }
 
 // A run has ended: its output is on show from its end, or from its

@@ -5,6 +5,7 @@
 class FieldRowsWidget;
 class InfoText;
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -44,6 +45,7 @@ private:
     void showSelected();
     void showResult();
     void showBusy();
+    void showStatus();
     void showRunEnd();
     void showConfirmation();
     void pickForm(int index);
@@ -58,6 +60,7 @@ private:
     FieldRowsWidget *m_rows;
     QPushButton *m_runButton;
     QProgressBar *m_busyIndicator;
+    QLabel *m_status;
     QPushButton *m_copyButton;
     ResultBox *m_resultBox;
     bool m_shown = false;
