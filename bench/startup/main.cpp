@@ -94,9 +94,9 @@ int main(int argc, char *argv[])
         rounds, [&] { return startOnce(watcher, app); }, [&] { return startOnce(watcher, floor); });
     timeLine.printRatio(QStringLiteral("tarnwick-setup"), medians.subject.at(0),
                         QStringLiteral("floor"), medians.baseline.at(0), QStringLiteral("ms"),
-                        1.25);
+                        1.15);
     memoryLine.printRatio(QStringLiteral("tarnwick-setup"), medians.subject.at(1) / 1024,
                           QStringLiteral("floor"), medians.baseline.at(1) / 1024,
-                          QStringLiteral("MiB"), 1.2);
+                          QStringLiteral("MiB"), 1.1);
     return EXIT_SUCCESS;
 }
