@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -196,6 +197,10 @@ void ActionRunnerTest::runsInPrivateFolderRemovedAfterwards()
     QCOMPARE(words.size(), 3);
     const QString request = words.at(2);
     QVERIFY2(RequestFolders::holdsRequestFile(request, m_folder->path()), qPrintable(request));
+    // Named with a fresh UUID, upper case, in its 36-character form.
+    static const QRegularExpression uuid(
+        u"/[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}/request\\.json$"_s);
+    QVERIFY2(uuid.match(request).hasMatch(), qPrintable(request));
     QCOMPARE(m_program->recordedRequestFolderMode(u"manage.mjs"_s), u"700"_s);
     QCOMPARE(m_folder->entries(), QStringList{});
 

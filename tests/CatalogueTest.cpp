@@ -340,21 +340,20 @@ void CatalogueTest::readsBytesWithoutOverrunningTheirBuffer()
     shifted.remove(0, 4096);
     // capacity() counts the room freed before the bytes, none of it after.
     QVERIFY(shifted.capacity() - shifted.size() >= 4096);
-    QVERIFY(!PaddedJson(shifted, 64).isBorrowed());
+    QVERIFY(PaddedJson(shifted, 64).data() != shifted.constData());
 
     QByteArray roomy = document;
     roomy.reserve(document.size() + 64);
     const PaddedJson inPlace(roomy, 64);
-    QVERIFY(inPlace.isBorrowed());
     QCOMPARE(inPlace.data(), roomy.constData());
 
     const QByteArray borrowed = QByteArray::fromRawData(document.constData(), document.size());
-    QVERIFY(!PaddedJson(borrowed, 64).isBorrowed());
+    QVERIFY(PaddedJson(borrowed, 64).data() != borrowed.constData());
 
     QByteArray marked = "\xEF\xBB\xBF" + document;
     marked.reserve(marked.size() + 64);
     const PaddedJson unmarked(marked, 64);
-    QVERIFY(unmarked.isBorrowed());
+    QCOMPARE(unmarked.data(), marked.constData() + 3);
     QCOMPARE(QByteArrayView(unmarked.data(), unmarked.size()), QByteArrayView(document));
     const QByteArray markedBorrowed = QByteArray::fromRawData(marked.constData(), marked.size());
     QCOMPARE(QByteArrayView(PaddedJson(markedBorrowed, 64).data(), document.size()),

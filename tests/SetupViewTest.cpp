@@ -1,5 +1,4 @@
 #include "form/SetupView.h"
-#include "runner/RunOutcome.h"
 
 #include "FakeProgram.h"
 #include "Processes.h"
@@ -9,6 +8,7 @@
 #include "TestForms.h"
 #include "TestServices.h"
 #include "UnprivilegedElevation.h"
+#include "runner/RunOutcome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,7 +87,6 @@ void SetupViewTest::startsWithInitialState()
 {
     SetupView view({form(u"status"_s), form(u"backup"_s)},
                    TestServices::forProgram(u"/opt/tarnwick program"_s));
-    QCOMPARE(view.program(), u"/opt/tarnwick program"_s);
     QCOMPARE(view.selected(), u"status"_s);
     QVERIFY(view.addresses().isEmpty());
     QVERIFY(view.values().isEmpty());

@@ -15,8 +15,6 @@ public:
 
     const char *data() const { return m_data; }
     qsizetype size() const { return m_size; }
-    // Whether data() points into the document's own buffer.
-    bool isBorrowed() const { return m_copy.isNull(); }
 
 private:
     QByteArray m_copy;

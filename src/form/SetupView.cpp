@@ -29,11 +29,6 @@ SetupView::~SetupView()
         m_discoveries->cancel();
 }
 
-const QString &SetupView::program() const
-{
-    return m_services->program.directory();
-}
-
 const Operation &SetupView::task() const
 {
     for (const Operation &operation : m_tasks) {
@@ -207,8 +202,7 @@ void SetupView::perform()
         this, QThread::NormalPriority,
         [request, services = m_services, temporary = QDir::tempPath(), progress = m_progress] {
             return ActionRunner::run(request, services->program, *services->elevation,
-                                     services->keeper, temporary, *services->gate,
-                                     progress.get());
+                                     services->keeper, temporary, *services->gate, progress.get());
         },
         [this, progress = m_progress](RunOutcome outcome) {
             // Only the latest run's clock and status are this view's.

@@ -35,7 +35,6 @@ public:
     ~SetupView() override;
 
     const QList<Operation> &tasks() const { return m_tasks; }
-    const QString &program() const;
     const QList<LocalAddress> &addresses() const { return m_addresses; }
     const QString &selected() const { return m_selected; }
     const QMap<QString, QString> &values() const { return m_values; }

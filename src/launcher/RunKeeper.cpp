@@ -136,7 +136,7 @@ int RunKeeper::run()
             }
         }
         if (watched[1].revents != 0) {
-            const ssize_t count = ::read(output.get(), buffer, sizeof buffer);
+            const ssize_t count = Descriptor::readSome(output.get(), buffer, sizeof buffer);
             if (count > 0) {
                 if (handingBack) {
                     // Past the hand-back, and the app is not told by whom.
@@ -147,7 +147,7 @@ int RunKeeper::run()
                         quietUntil =
                             Clock::now() + milliseconds(KeeperHandshake::quietMilliseconds);
                 }
-            } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            } else if (count == 0 || errno != EAGAIN) {
                 // Every writer has closed the output. The command may still
                 // be running, having closed its output early; the app's run
                 // lasts as long as the command does.
@@ -193,11 +193,8 @@ bool RunKeeper::start()
     spawn.duplicate(writeEnd.get(), STDOUT_FILENO);
     spawn.duplicate(writeEnd.get(), STDERR_FILENO);
 
-    std::vector<char *> words;
-    for (std::string &word : m_command)
-        words.push_back(word.data());
-    words.push_back(nullptr);
-    const int spawned = spawn.start(&m_pid, words.front(), words.data(), environ);
+    const int spawned =
+        spawn.start(&m_pid, m_command.front().c_str(), Spawn::pointers(m_command).data(), environ);
     if (spawned != 0) {
         reportStartFailure(spawned);
         return false;
@@ -256,9 +253,6 @@ void RunKeeper::drain()
     if (flags >= 0)
         ::fcntl(m_output, F_SETFL, flags & ~O_NONBLOCK);
     char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(m_output, buffer, sizeof buffer);
-        if (count == 0 || (count < 0 && errno != EINTR))
-            return;
+    while (Descriptor::readSome(m_output, buffer, sizeof buffer) > 0) {
     }
 }

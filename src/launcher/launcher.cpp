@@ -89,9 +89,9 @@ public:
     bool passAvailable()
     {
         char buffer[65536];
-        const ssize_t count = ::read(m_output, buffer, sizeof buffer);
+        const ssize_t count = Descriptor::readSome(m_output, buffer, sizeof buffer);
         if (count < 0)
-            return errno == EINTR || errno == EAGAIN;
+            return errno == EAGAIN;
         if (count == 0)
             return false;
         pass(buffer, std::size_t(count));
@@ -143,8 +143,7 @@ void removeAsUser(RequestFileCheck::Checked &checked, uid_t user)
         ::_exit(0);
     }
     if (remover > 0) {
-        while (::waitpid(remover, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        Spawn::reap(remover);
     }
 }
 
@@ -194,11 +193,7 @@ int main(int argc, char *argv[])
             return usageExit;
         }
         const LaunchCommand command(TARNWICK_LAUNCHER_PROGRAM_DIR_UTF8, {copy.path()});
-        std::vector<std::string> words = command.words();
-        std::vector<char *> pointers;
-        for (std::string &word : words)
-            pointers.push_back(word.data());
-        pointers.push_back(nullptr);
+        const std::vector<char *> pointers = Spawn::pointers(command.words());
 
         SignalPipe ended({SIGCHLD});
         Descriptor output;
@@ -237,12 +232,8 @@ int main(int argc, char *argv[])
                     status = waitStatus;
             }
         }
-        if (!status) {
-            int waitStatus = 0;
-            while (::waitpid(script, &waitStatus, 0) < 0 && errno == EINTR) {
-            }
-            status = waitStatus;
-        }
+        if (!status)
+            status = Spawn::reap(script);
         // The script has ended: the user's request folder goes now, in case
         // the keeper that would remove it is gone, and the copy at the end
         // of this block.

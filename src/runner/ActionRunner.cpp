@@ -8,7 +8,6 @@
 #include "runner/RunProgress.h"
 #include "runner/Utf8Decoder.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <algorithm>
 #include <cerrno>
@@ -52,14 +51,14 @@ public:
     }
 
 private:
-    // The last line printed so far, at most every few dozen milliseconds:
-    // found in the last few thousand characters only, so neither a flood of
-    // small pieces nor one endless line costs more than a little.
+    // The last line printed so far, found in the last few thousand
+    // characters only, so neither a flood of small pieces nor one endless
+    // line costs more than a little per piece read. Every piece tells it,
+    // so the line shown is never one the command has printed past.
     void tellProgress()
     {
-        if (!m_progress || (m_clock.isValid() && m_clock.elapsed() < 50))
+        if (!m_progress)
             return;
-        m_clock.start();
         const QString &text = m_decoder.text();
         qsizetype end = text.size();
         const qsizetype floor = std::max<qsizetype>(0, end - 4 * RunProgress::longestLine);
@@ -76,7 +75,6 @@ private:
     qsizetype m_kept = 0;
     qint64 m_leftOut = 0;
     RunProgress *m_progress;
-    QElapsedTimer m_clock;
 };
 
 // What the keeper reported, read once it has exited; nothing when it wrote
@@ -85,12 +83,10 @@ std::optional<KeeperHandshake::Report> keeperReport(int pipe)
 {
     std::string text;
     char buffer[64];
-    for (;;) {
-        const ssize_t count = ::read(pipe, buffer, sizeof buffer);
-        if (count > 0 && text.size() < 256)
+    ssize_t count = 0;
+    while ((count = Descriptor::readSome(pipe, buffer, sizeof buffer)) > 0) {
+        if (text.size() < 256)
             text.append(buffer, std::size_t(count));
-        else if (count == 0 || (count < 0 && errno != EINTR))
-            break;
     }
     return KeeperHandshake::decode(text);
 }

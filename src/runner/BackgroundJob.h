@@ -15,6 +15,10 @@
 // back is dropped; the work itself always runs to its end (and so cleans up).
 namespace BackgroundJob {
 
+// The name the system shows for a job's thread (top -H, a debugger, /proc),
+// so a job still under way can be told from the toolkit's own threads.
+inline constexpr char threadName[] = "BackgroundJob";
+
 // Starts work on a thread of its own; handBack runs on context's thread.
 void startThread(QObject *context, QThread::Priority priority, std::function<void()> work,
                  std::function<void()> handBack);

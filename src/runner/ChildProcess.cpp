@@ -20,25 +20,14 @@ extern char **environ;
 
 namespace {
 
-// A null-terminated array of C strings, as posix_spawn takes them.
-class CStringArray
+std::vector<std::string> encoded(const QStringList &words)
 {
-public:
-    explicit CStringArray(const QStringList &words)
-    {
-        m_storage.reserve(words.size());
-        for (const QString &word : words)
-            m_storage.push_back(QFile::encodeName(word));
-        for (QByteArray &word : m_storage)
-            m_pointers.push_back(word.data());
-        m_pointers.push_back(nullptr);
-    }
-    char **get() { return m_pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_storage;
-    std::vector<char *> m_pointers;
-};
+    std::vector<std::string> result;
+    result.reserve(std::size_t(words.size()));
+    for (const QString &word : words)
+        result.push_back(QFile::encodeName(word).toStdString());
+    return result;
+}
 
 } // namespace
 
@@ -85,15 +74,13 @@ ChildProcess ChildProcess::start(const QStringList &argv, const Options &options
     if (group == ProcessGroup::Own)
         spawn.leadOwnGroup();
 
-    CStringArray arguments(argv);
-    std::optional<CStringArray> variables;
-    if (options.environment)
-        variables.emplace(*options.environment);
-    const QByteArray path = QFile::encodeName(program);
-
+    const std::vector<std::string> arguments = encoded(argv);
+    const std::vector<std::string> variables =
+        options.environment ? encoded(*options.environment) : std::vector<std::string>{};
     pid_t pid = 0;
-    const int spawned = spawn.start(&pid, path.constData(), arguments.get(),
-                                    variables ? variables->get() : environ);
+    const int spawned =
+        spawn.start(&pid, arguments.front().c_str(), Spawn::pointers(arguments).data(),
+                    options.environment ? Spawn::pointers(variables).data() : environ);
     if (spawned != 0)
         return failed(spawned);
     // The child's copies are the only write ends now, so the end of stream
@@ -141,11 +128,10 @@ void ChildProcess::read(const Sink &sink)
     constexpr qsizetype chunk = 65536;
     QByteArray buffer(chunk, Qt::Uninitialized);
     for (;;) {
-        const ssize_t count = ::read(m_output, buffer.data(), chunk);
-        if (count > 0)
-            sink(QByteArrayView(buffer.constData(), count));
-        else if (count == 0 || errno != EINTR)
+        const ssize_t count = Descriptor::readSome(m_output, buffer.data(), chunk);
+        if (count <= 0)
             break;
+        sink(QByteArrayView(buffer.constData(), count));
     }
     ::close(m_output);
     m_output = -1;
@@ -174,13 +160,11 @@ bool ChildProcess::readUntil(const Taker &take, const Cancellation &cancellation
             continue;
         if (watched[0].revents != 0)
             return false;
-        const ssize_t count = ::read(m_output, buffer.data(), chunk);
-        if (count > 0) {
-            if (!take(QByteArrayView(buffer.constData(), count)))
-                return false;
-        } else if (count == 0 || errno != EINTR) {
+        const ssize_t count = Descriptor::readSome(m_output, buffer.data(), chunk);
+        if (count <= 0)
             break;
-        }
+        if (!take(QByteArrayView(buffer.constData(), count)))
+            return false;
     }
     ::close(m_output);
     m_output = -1;
@@ -204,7 +188,6 @@ void ChildProcess::wait()
     }
     if (m_pid <= 0)
         return;
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    Spawn::reap(m_pid);
     m_pid = -1;
 }

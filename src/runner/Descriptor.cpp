@@ -42,3 +42,12 @@ bool Descriptor::makePipe(Descriptor &readEnd, Descriptor &writeEnd)
 #endif
     return true;
 }
+
+ssize_t Descriptor::readSome(int fd, void *buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}

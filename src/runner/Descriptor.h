@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <sys/types.h>
+
 // Owns one file descriptor, so that every early return closes it. Plain
 // POSIX and no Qt: the run keeper and the launcher use it as well.
 class Descriptor
@@ -25,6 +28,9 @@ public:
     // a child started by another thread at the same moment never inherits
     // one and holds its end of stream open. False, with errno, on failure.
     static bool makePipe(Descriptor &readEnd, Descriptor &writeEnd);
+    // read(2) that goes on when a signal interrupts it: the bytes read, 0 at
+    // the end, or -1 with errno for any other failure (EAGAIN included).
+    static ssize_t readSome(int fd, void *buffer, std::size_t size);
 
 private:
     int m_fd;

@@ -18,8 +18,15 @@ QStringList PkexecElevation::command(const QString &node, const QString &script,
         return {QStringLiteral("/usr/bin/pkexec"), QStringLiteral("--disable-internal-agent"),
                 *m_launcher, request};
     }
-    QStringList words{QStringLiteral("/usr/bin/pkexec"),
-                      QStringLiteral("--disable-internal-agent")};
+    return QStringList{QStringLiteral("/usr/bin/pkexec"),
+                       QStringLiteral("--disable-internal-agent")} +
+           commandAsRoot(node, script, request);
+}
+
+QStringList PkexecElevation::commandAsRoot(const QString &node, const QString &script,
+                                           const QString &request)
+{
+    QStringList words;
     for (const char *word : ServerContract::bareEnvironment)
         words.append(QString::fromLatin1(word));
     return words + QStringList{node, script, request};

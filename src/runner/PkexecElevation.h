@@ -16,11 +16,12 @@ public:
     // one, pkexec gets the whole command line and shows that.
     explicit PkexecElevation(std::optional<QString> launcher = std::nullopt);
 
-    const std::optional<QString> &launcher() const { return m_launcher; }
-
     // With a launcher, node and script are the launcher's own, not these.
     QStringList command(const QString &node, const QString &script,
                         const QString &request) const override;
+    // What pkexec runs as root when it is given the whole command line.
+    static QStringList commandAsRoot(const QString &node, const QString &script,
+                                     const QString &request);
     std::optional<RunOutcome::Ending> refusal(int exitStatus, QStringView output) const override;
 
 private:

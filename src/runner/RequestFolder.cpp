@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char fileName[] = "request.json";
-
 QString folderFailure(const QString &folder, int error)
 {
     return RequestFolder::tr("Could not create the request folder %1: %2")
@@ -101,6 +99,12 @@ RequestFolder::RequestFolder(const QString &temporaryDirectory)
         m_error = *refusal;
     else if (!m_temporary.folder.isOpen())
         m_error = folderFailure(m_temporaryDirectory + u'/' + m_name, m_temporary.error);
+}
+
+bool RequestFolder::isName(QStringView name)
+{
+    return name.size() == 36 && !QUuid::fromString(name).isNull() &&
+           name == name.toString().toUpper();
 }
 
 QString RequestFolder::requestPath() const

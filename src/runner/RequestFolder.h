@@ -25,6 +25,11 @@ public:
     // Why the folder could not be opened, made or written, for a person.
     const QString &error() const { return m_error; }
     const QString &name() const { return m_name; }
+    // Whether name is one a request folder is given: a UUID in its
+    // upper-case 36-character form.
+    static bool isName(QStringView name);
+    // The request file's name in its folder.
+    static constexpr char fileName[] = "request.json";
     QString requestPath() const;
 
     // Makes the folder and writes json into its request file; false with

@@ -1,8 +1,10 @@
 #include "runner/Spawn.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <initializer_list>
+#include <sys/wait.h>
 #include <unistd.h>
 
 Spawn::Spawn(int lastKept) : m_lastKept(lastKept)
@@ -64,4 +66,24 @@ int Spawn::start(pid_t *pid, const char *path, char *const argv[], char *const e
     (void)m_lastKept;
 #endif
     return ::posix_spawn(pid, path, &m_actions, &m_attributes, argv, envp);
+}
+
+std::vector<char *> Spawn::pointers(const std::vector<std::string> &words)
+{
+    std::vector<char *> result;
+    result.reserve(words.size() + 1);
+    // posix_spawn takes char *const[] for historical reasons; it writes
+    // nothing through them.
+    for (const std::string &word : words)
+        result.push_back(const_cast<char *>(word.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+int Spawn::reap(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }

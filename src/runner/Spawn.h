@@ -1,7 +1,9 @@
 #pragma once
 
 #include <spawn.h>
+#include <string>
 #include <sys/types.h>
+#include <vector>
 
 // One posix_spawn of a child that starts clean: default signal handling,
 // nothing blocked, and only the descriptors it is given. A descriptor the
@@ -28,6 +30,13 @@ public:
 
     // Starts path with argv and envp; 0, or the error number.
     int start(pid_t *pid, const char *path, char *const argv[], char *const envp[]);
+
+    // The null-terminated array of C strings over words that posix_spawn
+    // takes for arguments and environment; valid while words is.
+    static std::vector<char *> pointers(const std::vector<std::string> &words);
+    // Waits for the child pid to end, also when a signal interrupts the
+    // wait; its wait status.
+    static int reap(pid_t pid);
 
 private:
     posix_spawn_file_actions_t m_actions;

@@ -17,7 +17,6 @@ public:
     ~InfoText() override;
 
     void setText(const QString &text);
-    QLabel *label() const { return m_label; }
 
     // The height of the whole text when wrapped at this width.
     int textHeight(int width) const;

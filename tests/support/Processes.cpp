@@ -1,5 +1,7 @@
 #include "Processes.h"
 
+#include "runner/BackgroundJob.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -133,7 +135,8 @@ int Processes::awaitBackgroundJobs(int timeoutMilliseconds)
         const QDir tasks(QStringLiteral("/proc/self/task"));
         for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             QFile name(tasks.filePath(task + QStringLiteral("/comm")));
-            if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "BackgroundJob")
+            if (name.open(QIODevice::ReadOnly) &&
+                name.readAll().trimmed() == BackgroundJob::threadName)
                 ++count;
         }
         return count;

@@ -28,7 +28,7 @@ QList<qint64> inGroup(qint64 group);
 QList<qint64> awaitNoneInGroup(qint64 group, int timeoutMilliseconds = 30000);
 
 // Waits, up to timeout, until no background job (a thread named
-// "BackgroundJob") runs in this process any more; returns how many still do.
+// BackgroundJob::threadName) runs in this process any more; returns how many still do.
 int awaitBackgroundJobs(int timeoutMilliseconds = 30000);
 
 } // namespace Processes
