@@ -1,5 +1,7 @@
 #include "runner/ChildProcess.h"
 
+#include "RunToEnd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -31,11 +33,10 @@ private Q_SLOTS:
 
 namespace {
 
-ChildProcess::Result
-shell(const QString &script,
-      ChildProcess::ErrorStream errors = ChildProcess::ErrorStream::SameAsOutput)
+RunToEnd::Result shell(const QString &script,
+                       ChildProcess::ErrorStream errors = ChildProcess::ErrorStream::SameAsOutput)
 {
-    return ChildProcess::run({u"/bin/sh"_s, u"-c"_s, script}, errors);
+    return RunToEnd::run({u"/bin/sh"_s, u"-c"_s, script}, errors);
 }
 
 } // namespace
@@ -68,8 +69,8 @@ void ChildProcessTest::passesWordsUnchanged()
 {
     const QStringList words{u"a b"_s,  u"it's"_s, u"\"q\""_s, u"$HOME"_s,
                             u"`id`"_s, u";"_s,    QString(),  u"\u00e9\u2026"_s};
-    const auto result = ChildProcess::run(QStringList{u"/usr/bin/printf"_s, u"[%s]\\n"_s} + words,
-                                          ChildProcess::ErrorStream::SameAsOutput);
+    const auto result = RunToEnd::run(QStringList{u"/usr/bin/printf"_s, u"[%s]\\n"_s} + words,
+                                      ChildProcess::ErrorStream::SameAsOutput);
     QByteArray expected;
     for (const QString &word : words)
         expected += '[' + word.toUtf8() + "]\n";
@@ -101,7 +102,7 @@ void ChildProcessTest::keepsLongOutputWhole()
         u"/bin/sh"_s, u"-c"_s,
         u"dd if=\"$0\" bs=40000 count=5 2>/dev/null; sleep 0.1; tail -c +200001 \"$0\""_s,
         file.fileName()};
-    const auto result = ChildProcess::run(command, ChildProcess::ErrorStream::Discarded);
+    const auto result = RunToEnd::run(command, ChildProcess::ErrorStream::Discarded);
     QVERIFY(result.started);
     QCOMPARE(result.output.size(), content.size());
     QVERIFY(result.output == content);
@@ -109,13 +110,14 @@ void ChildProcessTest::keepsLongOutputWhole()
     // Through a sink the same bytes come in pieces, in order, and nothing is kept.
     QByteArray pieces;
     int count = 0;
-    const auto streamed = ChildProcess::run(command, ChildProcess::ErrorStream::Discarded,
-                                            std::nullopt, [&](QByteArrayView piece) {
-                                                pieces.append(piece);
-                                                ++count;
-                                            });
-    QVERIFY(streamed.started);
-    QVERIFY(streamed.output.isEmpty());
+    ChildProcess streamed =
+        ChildProcess::start(command, {ChildProcess::ErrorStream::Discarded, std::nullopt, {}});
+    QVERIFY(streamed.started());
+    streamed.read([&](QByteArrayView piece) {
+        pieces.append(piece);
+        ++count;
+    });
+    streamed.wait();
     QCOMPARE(pieces.size(), content.size());
     QVERIFY(pieces == content);
     QVERIFY(count > 1);
@@ -124,13 +126,12 @@ void ChildProcessTest::keepsLongOutputWhole()
 void ChildProcessTest::replacesEnvironmentWhenGiven()
 {
     qputenv("TARNWICK_PROBE", "leaked");
-    const auto result =
-        ChildProcess::run({u"/usr/bin/env"_s}, ChildProcess::ErrorStream::SameAsOutput,
-                          QStringList{u"PATH=/usr/bin:/bin"_s, u"LANG=en_US.UTF-8"_s});
+    const auto result = RunToEnd::run({u"/usr/bin/env"_s}, ChildProcess::ErrorStream::SameAsOutput,
+                                      QStringList{u"PATH=/usr/bin:/bin"_s, u"LANG=en_US.UTF-8"_s});
     QCOMPARE(result.output, QByteArray("PATH=/usr/bin:/bin\nLANG=en_US.UTF-8\n"));
 
-    const auto none = ChildProcess::run({u"/usr/bin/env"_s},
-                                        ChildProcess::ErrorStream::SameAsOutput, QStringList{});
+    const auto none =
+        RunToEnd::run({u"/usr/bin/env"_s}, ChildProcess::ErrorStream::SameAsOutput, QStringList{});
     QVERIFY(none.started);
     QCOMPARE(none.output, QByteArray());
 }
@@ -138,8 +139,7 @@ void ChildProcessTest::replacesEnvironmentWhenGiven()
 void ChildProcessTest::inheritsEnvironmentOtherwise()
 {
     qputenv("TARNWICK_PROBE", "inherited value");
-    const auto result =
-        ChildProcess::run({u"/usr/bin/env"_s}, ChildProcess::ErrorStream::SameAsOutput);
+    const auto result = RunToEnd::run({u"/usr/bin/env"_s}, ChildProcess::ErrorStream::SameAsOutput);
     QVERIFY(result.output.split('\n').contains("TARNWICK_PROBE=inherited value"));
 }
 
@@ -157,8 +157,7 @@ void ChildProcessTest::reportsLaunchFailure()
 {
     QFETCH(QString, program);
     QFETCH(QString, reason);
-    const auto result =
-        ChildProcess::run({program, u"x"_s}, ChildProcess::ErrorStream::SameAsOutput);
+    const auto result = RunToEnd::run({program, u"x"_s}, ChildProcess::ErrorStream::SameAsOutput);
     QVERIFY(!result.started);
     QCOMPARE(result.output, QByteArray());
     QCOMPARE(result.error, u"Could not start "_s + program + u": "_s + reason);
@@ -174,7 +173,7 @@ void ChildProcessTest::leavesNoDescriptorsOpen()
     const qsizetype before = openDescriptors();
     for (int run = 0; run < 20; ++run) {
         shell(u"echo x"_s);
-        ChildProcess::run({u"/nonexistent"_s}, ChildProcess::ErrorStream::Discarded);
+        RunToEnd::run({u"/nonexistent"_s}, ChildProcess::ErrorStream::Discarded);
     }
     QCOMPARE(openDescriptors(), before);
 }

@@ -1,5 +1,6 @@
 #include "FakeProgram.h"
 #include "LaunchCommand.h"
+#include "RunToEnd.h"
 #include "runner/ChildProcess.h"
 #include "runner/OsascriptElevation.h"
 #include "runner/PkexecElevation.h"
@@ -109,8 +110,8 @@ void ElevationTest::osascriptShellLineKeepsEachPathOneWord()
     QCOMPARE(command.size(), 6);
     const QString line = shellLineOf(command.at(2), command.mid(3));
     QVERIFY2(!line.isEmpty(), qPrintable(command.at(2)));
-    const ChildProcess::Result shell =
-        ChildProcess::run({u"/bin/sh"_s, u"-c"_s, line}, ChildProcess::ErrorStream::SameAsOutput);
+    const RunToEnd::Result shell =
+        RunToEnd::run({u"/bin/sh"_s, u"-c"_s, line}, ChildProcess::ErrorStream::SameAsOutput);
     QVERIFY(shell.started);
     QCOMPARE(shell.output, QByteArray("done\n"));
 
@@ -240,4 +241,3 @@ void ElevationTest::tellsWhenItRanNothing()
 
 QTEST_GUILESS_MAIN(ElevationTest)
 #include "ElevationTest.moc"
-

@@ -2,8 +2,8 @@
 // what it really execs, what it refuses and what it exits with.
 
 #include "FakeProgram.h"
+#include "RunToEnd.h"
 #include "TestLauncher.h"
-#include "runner/ChildProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -306,9 +306,9 @@ void LauncherTest::passesOnWhatScriptLeavesBehind()
     m_program->setManageScript("echo early; (sleep 1; echo late) &\n");
     const QString request = makeRequest(m_temporary->path(), u"run"_s);
     QVERIFY(!request.isEmpty());
-    const ChildProcess::Result run =
-        ChildProcess::run({QString::fromUtf8(TARNWICK_TEST_LAUNCHER), request},
-                          ChildProcess::ErrorStream::SameAsOutput, QStringList{});
+    const RunToEnd::Result run =
+        RunToEnd::run({QString::fromUtf8(TARNWICK_TEST_LAUNCHER), request},
+                      ChildProcess::ErrorStream::SameAsOutput, QStringList{});
     QVERIFY(run.started);
     QCOMPARE(run.output, QByteArray("early\nlate\n"));
     QVERIFY(!QFileInfo::exists(QFileInfo(request).path()));

@@ -91,25 +91,6 @@ ChildProcess ChildProcess::start(const QStringList &argv, const Options &options
     return child;
 }
 
-ChildProcess::Result ChildProcess::run(const QStringList &argv, ErrorStream errors,
-                                       const std::optional<QStringList> &environment,
-                                       const Sink &sink)
-{
-    Result result;
-    ChildProcess child = start(argv, {errors, environment, {}});
-    if (!child.started()) {
-        result.error = child.error();
-        return result;
-    }
-    result.started = true;
-    if (sink)
-        child.read(sink);
-    else
-        child.read([&result](QByteArrayView piece) { result.output.append(piece); });
-    child.wait();
-    return result;
-}
-
 ChildProcess::ChildProcess(ChildProcess &&other) noexcept
     : m_pid(std::exchange(other.m_pid, -1)), m_output(std::exchange(other.m_output, -1)),
       m_ownGroup(other.m_ownGroup), m_error(std::move(other.m_error))

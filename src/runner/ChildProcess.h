@@ -51,14 +51,6 @@ public:
         Own
     };
 
-    struct Result
-    {
-        bool started = false;
-        QByteArray output;
-        // Why the child could not be started, for a person to read.
-        QString error;
-    };
-
     // Takes each piece of output as it is read; the pieces are only valid
     // during the call.
     using Sink = std::function<void(QByteArrayView)>;
@@ -69,13 +61,6 @@ public:
     // PATH search). Check started() before reading.
     static ChildProcess start(const QStringList &argv, const Options &options,
                               ProcessGroup group = ProcessGroup::Shared);
-
-    // Starts argv, reads all its output and reaps it. With a sink, the output
-    // goes there piece by piece and Result::output stays empty, so a long
-    // output is never held whole.
-    static Result run(const QStringList &argv, ErrorStream errors,
-                      const std::optional<QStringList> &environment = std::nullopt,
-                      const Sink &sink = {});
 
     ChildProcess(ChildProcess &&other) noexcept;
     ChildProcess &operator=(ChildProcess &&) = delete;
