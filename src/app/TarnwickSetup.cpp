@@ -51,12 +51,16 @@ TarnwickSetup::TarnwickSetup(const Installation &installation,
 TarnwickSetup::~TarnwickSetup()
 {
     m_services->gate->close();
+    for (const QPointer<MainWindow> &window : std::as_const(m_windows))
+        delete window.data();
 }
 
 MainWindow *TarnwickSetup::openWindow()
 {
     auto *window = new MainWindow(m_tasks, m_services);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
     connect(window, &MainWindow::newWindowRequested, this, &TarnwickSetup::openWindow);
     window->show();
     if (QGuiApplication::windowIcon().isNull() && window->windowHandle())

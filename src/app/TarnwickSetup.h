@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTranslator>
 #include <memory>
 
@@ -38,6 +39,9 @@ private:
 
     const QList<Operation> m_tasks;
     const std::shared_ptr<const SetupServices> m_services;
+    // The windows it opened, deleted when it goes: a signal ends the app
+    // without closing them, and they must not outlive it.
+    QList<QPointer<MainWindow>> m_windows;
     // Each removes itself from the application when the app object goes.
     QTranslator m_qtTranslator;
     QTranslator m_translator;
