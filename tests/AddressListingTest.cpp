@@ -60,16 +60,6 @@ void AddressListingTest::decodes_data()
         << QByteArray(R"([{"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0",)"
                       R"("x":[1e-999,18446744073709551615],"x":{"y":null,"y":true}}])")
         << QList<LocalAddress>{lan};
-    // A number in a member the app does not read need only be written as
-    // JSON writes numbers, however large.
-    QTest::newRow("numbers beyond range in extra members")
-        << QByteArray(R"([{"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0",)"
-                      R"("x":18446744073709551616,"y":-1e999,"z":{"a":[-9223372036854775809]}}])")
-        << QList<LocalAddress>{lan};
-    QTest::newRow("number beyond double range in an extra member")
-        << QByteArray(R"([{"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0",)"
-                      R"("x":1e999}])")
-        << QList<LocalAddress>{lan};
     const QByteArray entry =
         R"({"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0"})";
     QTest::newRow("10 MB listing")
@@ -98,6 +88,11 @@ void AddressListingTest::rejects_data()
     QTest::newRow("number for bind") << QByteArray(R"([{"origin":"o","bind":4,"name":"n"}])");
     QTest::newRow("null origin") << QByteArray(R"([{"origin":null,"bind":"b","name":"n"}])");
     QTest::newRow("element a string") << QByteArray(R"(["o"])");
+    // What a reader that passes over values it took without consuming them
+    // let through (found by the fuzzer): a colon after a value, a bad
+    // literal and a brace too many, all after the members it reads.
+    QTest::newRow("garbage after the members read")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n":null,"y":teur}}])");
     QTest::newRow("two documents") << QByteArray("[][]");
     QTest::newRow("10,000 levels deep") << QByteArray(10000, '[') + QByteArray(10000, ']');
     QTest::newRow("10,000 levels deep in an extra member")
@@ -131,10 +126,10 @@ void AddressListingTest::rejects_data()
     QTest::newRow("comment") << QByteArray("[] /* none */");
     QTest::newRow("trailing comma") << QByteArray(R"([{"origin":"o","bind":"b","name":"n"},])");
     QTest::newRow("single-quoted text") << QByteArray(R"([{"origin":'o',"bind":"b","name":"n"}])");
-    QTest::newRow("number beyond double range for bind")
-        << QByteArray(R"([{"origin":"o","bind":1e999,"name":"n"}])");
-    QTest::newRow("integer beyond 64 bits run into a letter in an extra member")
-        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":18446744073709551616x}])");
+    QTest::newRow("number beyond double range in an extra member")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":1e999}])");
+    QTest::newRow("integer beyond 64 bits in an extra member")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":-9223372036854775809}])");
     QTest::newRow("NaN in an extra member")
         << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":NaN}])");
     QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe[\0]\0", 6);

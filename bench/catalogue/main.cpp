@@ -2,10 +2,9 @@
 // text a QString, every form checked) against parsing the same bytes with
 // QJsonDocument::fromJson alone. A second line shows the least a decoder
 // built on QJsonDocument would take: parsing, then turning every text into a
-// QString, with nothing checked. A third shows what the decoder takes before
-// it reads a record: the same catalogue with a number before its first form,
-// which it refuses at that number, after simdjson's first pass over the whole
-// document.
+// QString, with nothing checked. A third shows the strict parsing alone:
+// the same catalogue with a number before its first form, which the decoder
+// parses and checks whole before refusing at the first element.
 #include "FigureLine.h"
 #include "SideBySide.h"
 #include "SyntheticCatalogue.h"

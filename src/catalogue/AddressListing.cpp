@@ -4,20 +4,24 @@
 
 std::optional<QList<LocalAddress>> AddressListing::decode(const QByteArray &json)
 {
+    simdjson::dom::parser parser;
+    const auto array = JsonRecord::array(parser, json);
+    if (!array)
+        return std::nullopt;
+
     static constexpr std::array<std::string_view, 3> names{"origin", "bind", "name"};
     QList<LocalAddress> addresses;
-    const bool read = JsonRecord::forEachElement(json, [&addresses](JsonRecord::Value &value) {
-        LocalAddress address;
-        const auto readMember = [&address](std::size_t index, JsonRecord::Value &member) {
-            QString &text = index == 0 ? address.origin : index == 1 ? address.bind : address.name;
-            return JsonRecord::text(member, text);
-        };
-        if (!JsonRecord::members(value, names, readMember))
-            return false;
-        addresses.append(std::move(address));
-        return true;
-    });
-    if (!read)
-        return std::nullopt;
+    addresses.reserve(qsizetype(array->size()));
+    for (const simdjson::dom::element value : *array) {
+        const auto members = JsonRecord::members(value, names);
+        if (!members)
+            return std::nullopt;
+        auto origin = JsonRecord::text((*members)[0]);
+        auto bind = JsonRecord::text((*members)[1]);
+        auto name = JsonRecord::text((*members)[2]);
+        if (!origin || !bind || !name)
+            return std::nullopt;
+        addresses.append({std::move(*origin), std::move(*bind), std::move(*name)});
+    }
     return addresses;
 }

@@ -15,33 +15,31 @@ namespace {
 // only says to reinstall, which does not tell a packager which path was wrong.
 Q_LOGGING_CATEGORY(catalogueLog, "tarnwick.catalogue", QtWarningMsg)
 
-std::optional<Operation> decodeOperation(JsonRecord::Value &value)
+std::optional<Operation> decodeOperation(simdjson::dom::element value)
 {
     static constexpr std::array<std::string_view, 5> names{"id", "title", "info", "button",
                                                            "fields"};
-    Operation operation;
-    const auto readMember = [&operation](std::size_t index, JsonRecord::Value &member) {
-        switch (index) {
-        case 0:
-            return JsonRecord::text(member, operation.id);
-        case 1:
-            return JsonRecord::text(member, operation.title);
-        case 2:
-            return JsonRecord::text(member, operation.info);
-        case 3:
-            return JsonRecord::text(member, operation.button);
-        default:
-            return JsonRecord::elements(member, [&operation](JsonRecord::Value &row) {
-                QStringList texts;
-                if (!JsonRecord::texts(row, texts))
-                    return false;
-                operation.fields.append(std::move(texts));
-                return true;
-            });
-        }
-    };
-    if (!JsonRecord::members(value, names, readMember))
+    const auto members = JsonRecord::members(value, names);
+    if (!members)
         return std::nullopt;
+    auto id = JsonRecord::text((*members)[0]);
+    auto title = JsonRecord::text((*members)[1]);
+    auto info = JsonRecord::text((*members)[2]);
+    auto button = JsonRecord::text((*members)[3]);
+    simdjson::dom::array rows;
+    if (!id || !title || !info || !button ||
+        (*members)[4].get_array().get(rows) != simdjson::SUCCESS)
+        return std::nullopt;
+
+    Operation operation{
+        std::move(*id), std::move(*title), std::move(*info), std::move(*button), {}};
+    operation.fields.reserve(qsizetype(rows.size()));
+    for (const simdjson::dom::element rowValue : rows) {
+        auto row = JsonRecord::texts(rowValue);
+        if (!row)
+            return std::nullopt;
+        operation.fields.append(std::move(*row));
+    }
     return operation;
 }
 
@@ -49,16 +47,19 @@ std::optional<Operation> decodeOperation(JsonRecord::Value &value)
 
 std::optional<QList<Operation>> Catalogue::decode(const QByteArray &json)
 {
+    simdjson::dom::parser parser;
+    const auto array = JsonRecord::array(parser, json);
+    if (!array)
+        return std::nullopt;
+
     QList<Operation> operations;
-    const bool read = JsonRecord::forEachElement(json, [&operations](JsonRecord::Value &value) {
+    operations.reserve(qsizetype(array->size()));
+    for (const simdjson::dom::element value : *array) {
         auto operation = decodeOperation(value);
         if (!operation || !isWellFormed(*operation))
-            return false;
+            return std::nullopt;
         operations.append(std::move(*operation));
-        return true;
-    });
-    if (!read)
-        return std::nullopt;
+    }
     return operations;
 }
 
