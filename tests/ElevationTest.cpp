@@ -191,7 +191,8 @@ void ElevationTest::tellsWhenItRanNothing_data()
     const std::optional<Ending> ran;
     // pkexec's own words, as it prints them.
     QTest::newRow("pkexec: dialog dismissed")
-        << u"pkexec"_s << 126 << QString() << std::optional(Ending::AuthenticationCancelled);
+        << u"pkexec"_s << 126 << u"Error executing command as another user: Request dismissed\n"_s
+        << std::optional(Ending::AuthenticationCancelled);
     QTest::newRow("pkexec: no agent")
         << u"pkexec"_s << 127
         << u"Error executing command as another user: No authentication agent found.\n"_s
@@ -207,6 +208,10 @@ void ElevationTest::tellsWhenItRanNothing_data()
            u"link\n"_s
         << std::optional(Ending::LauncherRefused);
     // The same status from the script itself is the script's.
+    QTest::newRow("pkexec: script exits 126 with its own words")
+        << u"pkexec"_s << 126 << u"manage.mjs: cannot execute\n"_s << ran;
+    QTest::newRow("pkexec: script exits 126 saying nothing")
+        << u"pkexec"_s << 126 << QString() << ran;
     QTest::newRow("pkexec: script exits 127 with its own words")
         << u"pkexec"_s << 127 << u"node: not found\n"_s << ran;
     QTest::newRow("without a launcher, status 2 is the script's")

@@ -35,10 +35,10 @@ QStringList PkexecElevation::commandAsRoot(const QString &node, const QString &s
 std::optional<RunOutcome::Ending> PkexecElevation::refusal(int exitStatus, QStringView output) const
 {
     // pkexec's own exit statuses: 126 when the password dialog was
-    // dismissed, 127 when it ran nothing for another reason, which it
-    // states. A command that exits with these itself reads the same; the
-    // words tell most of them apart.
-    if (exitStatus == 126)
+    // dismissed, 127 when it ran nothing for another reason; it states which.
+    // A command may exit with these itself, so only pkexec's words count.
+    if (exitStatus == 126 &&
+        output.contains(u"Error executing command as another user: Request dismissed"))
         return RunOutcome::Ending::AuthenticationCancelled;
     if (exitStatus == 127 &&
         output.contains(u"Error executing command as another user: No authentication agent found"))

@@ -3,9 +3,11 @@
 // makes one run of the runner through the real pkexec (the command line, as a
 // build tree runs it) or, given "plain", the unprivileged command line, and
 // the given run keeper, with request folders in TMPDIR, and prints what the
-// result box would show. Arguments: the keeper, the program folder, the
-// action, and optionally "plain".
+// result box would show, and on the error stream, after "status: ", the
+// sentence the window's status line would end with. Arguments: the keeper,
+// the program folder, the action, and optionally "plain".
 #include "UnprivilegedElevation.h"
+#include "form/SetupView.h"
 #include "runner/ActionRunner.h"
 #include "runner/PkexecElevation.h"
 #include "runner/RunGate.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -28,12 +31,13 @@ int main(int argc, char *argv[])
     const PkexecElevation pkexec;
     const UnprivilegedElevation unprivileged;
     const Elevation &elevation = plain ? static_cast<const Elevation &>(unprivileged) : pkexec;
-    const QString result =
-        ActionRunner::run(ActionRunner::request(
-                              arguments.at(3), {{QStringLiteral("note"), QStringLiteral("probe")}}),
-                          ServerProgram(arguments.at(2)), elevation, arguments.at(1),
-                          QDir::tempPath(), gate)
-            .text;
-    std::fputs(result.toUtf8().constData(), stdout);
+    QElapsedTimer clock;
+    clock.start();
+    const RunOutcome outcome = ActionRunner::run(
+        ActionRunner::request(arguments.at(3), {{QStringLiteral("note"), QStringLiteral("probe")}}),
+        ServerProgram(arguments.at(2)), elevation, arguments.at(1), QDir::tempPath(), gate);
+    std::fputs(outcome.text.toUtf8().constData(), stdout);
+    const QString status = SetupView::endingText(outcome, clock.elapsed());
+    std::fprintf(stderr, "status: %s\n", status.toUtf8().constData());
     return 0;
 }
