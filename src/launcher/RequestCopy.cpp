@@ -18,8 +18,7 @@ constexpr char fileName[] = "request.json";
 bool readAll(int file, std::string &content)
 {
     // Opened without waiting, in case it was no regular file; it is one.
-    const int flags = ::fcntl(file, F_GETFL);
-    if (flags < 0 || ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    if (!Descriptor::setWaiting(file, true))
         return false;
     char buffer[65536];
     off_t offset = 0;

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -22,12 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-bool setNonBlocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
 
 void report(const KeeperHandshake::Report &report)
 {
@@ -77,7 +70,7 @@ void RunKeeper::removeRequest(const char *folderName)
 int RunKeeper::run()
 {
     SignalPipe ended({SIGCHLD});
-    if (!ended.isValid() || !setNonBlocking(STDOUT_FILENO)) {
+    if (!ended.isValid() || !Descriptor::setWaiting(STDOUT_FILENO, false)) {
         reportStartFailure(errno);
         removeRequest(m_folderName.c_str());
         return 1;
@@ -88,7 +81,7 @@ int RunKeeper::run()
         return 1;
     }
     const Descriptor output(m_output);
-    setNonBlocking(output.get());
+    Descriptor::setWaiting(output.get(), false);
 
     bool running = true;
     bool outputOpen = true;
@@ -249,9 +242,7 @@ void RunKeeper::flush()
 void RunKeeper::drain()
 {
     // The output was made non-blocking; the drainer waits for what comes.
-    const int flags = ::fcntl(m_output, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(m_output, F_SETFL, flags & ~O_NONBLOCK);
+    Descriptor::setWaiting(m_output, true);
     char buffer[65536];
     while (Descriptor::readSome(m_output, buffer, sizeof buffer) > 0) {
     }

@@ -13,6 +13,7 @@
 #include "LauncherProgram.h"
 #include "RequestCopy.h"
 #include "RequestFileCheck.h"
+#include "runner/Descriptor.h"
 #include "runner/LauncherContract.h"
 #include "runner/PrivateFolder.h"
 #include "runner/SignalPipe.h"
@@ -23,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <grp.h>
 #include <optional>
 #include <poll.h>
@@ -100,9 +100,7 @@ public:
 
     void passToEnd()
     {
-        const int flags = ::fcntl(m_output, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(m_output, F_SETFL, flags & ~O_NONBLOCK);
+        Descriptor::setWaiting(m_output, true);
         while (passAvailable()) {
         }
     }
@@ -213,8 +211,7 @@ int main(int argc, char *argv[])
             return cannotRunExit;
         }
         outputWriteEnd.reset();
-        const int flags = ::fcntl(output.get(), F_GETFL);
-        ::fcntl(output.get(), F_SETFL, flags | O_NONBLOCK);
+        Descriptor::setWaiting(output.get(), false);
 
         Relay relay(output.get());
         bool outputOpen = true;

@@ -43,6 +43,15 @@ bool Descriptor::makePipe(Descriptor &readEnd, Descriptor &writeEnd)
     return true;
 }
 
+bool Descriptor::setWaiting(int fd, bool waiting)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    const int wanted = waiting ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
+    return wanted == flags || ::fcntl(fd, F_SETFL, wanted) == 0;
+}
+
 ssize_t Descriptor::readSome(int fd, void *buffer, std::size_t size)
 {
     for (;;) {

@@ -31,6 +31,9 @@ public:
     // read(2) that goes on when a signal interrupts it: the bytes read, 0 at
     // the end, or -1 with errno for any other failure (EAGAIN included).
     static ssize_t readSome(int fd, void *buffer, std::size_t size);
+    // Whether reads and writes on fd wait for the other end (O_NONBLOCK
+    // off) or fail with EAGAIN instead. False, with errno, on failure.
+    static bool setWaiting(int fd, bool waiting);
 
 private:
     int m_fd;

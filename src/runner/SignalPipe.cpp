@@ -1,7 +1,6 @@
 #include "runner/SignalPipe.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -18,12 +17,6 @@ extern "C" void onSignal(int)
     errno = saved;
 }
 
-bool setNonBlocking(int fd)
-{
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 } // namespace
 
 SignalPipe::SignalPipe(std::initializer_list<int> signals)
@@ -34,8 +27,9 @@ SignalPipe::SignalPipe(std::initializer_list<int> signals)
     }
     // Neither end may block: the handler must never wait on a full pipe,
     // and clear() reads until it is empty.
-    if (!Descriptor::makePipe(m_readEnd, m_writeEnd) || !setNonBlocking(m_readEnd.get()) ||
-        !setNonBlocking(m_writeEnd.get())) {
+    if (!Descriptor::makePipe(m_readEnd, m_writeEnd) ||
+        !Descriptor::setWaiting(m_readEnd.get(), false) ||
+        !Descriptor::setWaiting(m_writeEnd.get(), false)) {
         m_readEnd.reset();
         return;
     }
