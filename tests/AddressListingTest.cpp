@@ -15,6 +15,20 @@ private Q_SLOTS:
     void rejects();
 };
 
+namespace {
+
+// json with a member the app ignores, holding a number no 64-bit integer or
+// double holds, first in its first object. The parser stops at that number,
+// so the rest of json is read on the path that takes such numbers.
+QByteArray behindNumberBeyondRange(const QByteArray &json)
+{
+    QByteArray result = json;
+    const qsizetype brace = json.indexOf('{');
+    return brace < 0 ? result : result.insert(brace + 1, R"("n":1e999,)");
+}
+
+} // namespace
+
 void AddressListingTest::decodes_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -22,6 +36,8 @@ void AddressListingTest::decodes_data()
 
     const LocalAddress lan{QStringLiteral("http://192.168.1.20:8080"),
                            QStringLiteral("192.168.1.20"), QStringLiteral("en0")};
+    const QByteArray lanMembers =
+        R"("origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0")";
     const LocalAddress v6{QStringLiteral("http://[fd00::5]:8080"), QStringLiteral("fd00::5"),
                           QStringLiteral("en1")};
 
@@ -60,6 +76,22 @@ void AddressListingTest::decodes_data()
         << QByteArray(R"([{"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0",)"
                       R"("x":[1e-999,18446744073709551615],"x":{"y":null,"y":true}}])")
         << QList<LocalAddress>{lan};
+    // A number of any size is JSON, and the app reads none in these members.
+    QTest::newRow("numbers beyond range in extra members")
+        << "[{" + lanMembers +
+               R"(,"a":18446744073709551616,"b":-9223372036854775809,"c":1e999,"d":-1e400,"e":)" +
+               QByteArray(400, '9') + "}]"
+        << QList<LocalAddress>{lan};
+    QTest::newRow("numbers beyond range nested in an extra member")
+        << R"([{"x":{"a":[1E+999,{"b":[-0.5e-99999,18446744073709551616]}],"c":[[)" +
+               QByteArray(400, '1') + "]]}," + lanMembers + "}]"
+        << QList<LocalAddress>{lan};
+    QTest::newRow("texts holding numbers beside a number beyond range")
+        << QByteArray(R"([{"origin":"-12.5e3 0","bind":"x\" 18446744073709551616 \\",)"
+                      R"("name":"1e999","x":-1e999}])")
+        << QList<LocalAddress>{{QStringLiteral("-12.5e3 0"),
+                                QStringLiteral("x\" 18446744073709551616 \\"),
+                                QStringLiteral("1e999")}};
     const QByteArray entry =
         R"({"origin":"http://192.168.1.20:8080","bind":"192.168.1.20","name":"en0"})";
     QTest::newRow("10 MB listing")
@@ -73,6 +105,7 @@ void AddressListingTest::decodes()
     const auto decoded = AddressListing::decode(json);
     QVERIFY(decoded.has_value());
     QCOMPARE(*decoded, expected);
+    QCOMPARE(AddressListing::decode(behindNumberBeyondRange(json)), expected);
 }
 
 void AddressListingTest::rejects_data()
@@ -86,6 +119,8 @@ void AddressListingTest::rejects_data()
         << QByteArray(R"([{"origin":"o","bind":"b","name":"n"},{"origin":"o2","bind":"b2"}])");
     QTest::newRow("element lacking bind") << QByteArray(R"([{"origin":"o","name":"n"}])");
     QTest::newRow("number for bind") << QByteArray(R"([{"origin":"o","bind":4,"name":"n"}])");
+    QTest::newRow("integer beyond 64 bits for bind")
+        << QByteArray(R"([{"origin":"o","bind":18446744073709551616,"name":"n"}])");
     QTest::newRow("null origin") << QByteArray(R"([{"origin":null,"bind":"b","name":"n"}])");
     QTest::newRow("element a string") << QByteArray(R"(["o"])");
     // What a reader that passes over values it took without consuming them
@@ -93,6 +128,16 @@ void AddressListingTest::rejects_data()
     // literal and a brace too many, all after the members it reads.
     QTest::newRow("garbage after the members read")
         << QByteArray(R"([{"origin":"o","bind":"b","name":"n":null,"y":teur}}])");
+    QTest::newRow("colon for a comma after a value read")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n":"x"}])");
+    QTest::newRow("garbage after a value read")
+        << QByteArray(R"([{"origin":"o","bind":"b"teur,"name":"n"}])");
+    QTest::newRow("garbage and a brace too many after a value read, members follow")
+        << QByteArray(R"([{"origin":"o","name":"n":null,"y":teur},"bind":"b"}])");
+    QTest::newRow("brace too many after the members read")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n"}}])");
+    QTest::newRow("bracket too many after the listing")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n"}]])");
     QTest::newRow("two documents") << QByteArray("[][]");
     QTest::newRow("10,000 levels deep") << QByteArray(10000, '[') + QByteArray(10000, ']');
     QTest::newRow("10,000 levels deep in an extra member")
@@ -126,10 +171,14 @@ void AddressListingTest::rejects_data()
     QTest::newRow("comment") << QByteArray("[] /* none */");
     QTest::newRow("trailing comma") << QByteArray(R"([{"origin":"o","bind":"b","name":"n"},])");
     QTest::newRow("single-quoted text") << QByteArray(R"([{"origin":'o',"bind":"b","name":"n"}])");
-    QTest::newRow("number beyond double range in an extra member")
-        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":1e999}])");
-    QTest::newRow("integer beyond 64 bits in an extra member")
-        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":-9223372036854775809}])");
+    QTest::newRow("leading zero, plus sign, bare point in an extra member")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":[01,+1,1.,.5]}])");
+    QTest::newRow("misspelt literals in an extra member")
+        << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":[tru,nulll]}])");
+    QTest::newRow("unclosed object") << QByteArray(R"([{"origin":"o","bind":"b","name":"n"])");
+    QTest::newRow("unclosed array") << QByteArray(R"([{"origin":"o","bind":"b","name":"n"})");
+    QTest::newRow("missing comma") << QByteArray(R"([{"origin":"o" "bind":"b","name":"n"}])");
+    QTest::newRow("two colons") << QByteArray(R"([{"origin"::"o","bind":"b","name":"n"}])");
     QTest::newRow("NaN in an extra member")
         << QByteArray(R"([{"origin":"o","bind":"b","name":"n","x":NaN}])");
     QTest::newRow("UTF-16 text") << QByteArray("\xff\xfe[\0]\0", 6);
@@ -139,6 +188,8 @@ void AddressListingTest::rejects()
 {
     QFETCH(QByteArray, json);
     QCOMPARE(AddressListing::decode(json), std::nullopt);
+    // Read again with every number as 0, the listing must fail all the same.
+    QCOMPARE(AddressListing::decode(behindNumberBeyondRange(json)), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(AddressListingTest)

@@ -44,6 +44,16 @@ QByteArray withExtra(const QByteArray &value)
     return "[" + form("[]").chopped(1) + R"(,"x":)" + value + "}]";
 }
 
+// json with a member the app ignores, holding a number no 64-bit integer or
+// double holds, first in its first object. The parser stops at that number,
+// so the rest of json is read on the path that takes such numbers.
+QByteArray behindNumberBeyondRange(const QByteArray &json)
+{
+    QByteArray result = json;
+    const qsizetype brace = json.indexOf('{');
+    return brace < 0 ? result : result.insert(brace + 1, R"("n":1e999,)");
+}
+
 Operation operation(QList<QStringList> fields, const QString &id = QStringLiteral("a"))
 {
     return {id, QStringLiteral("T"), QStringLiteral("I"), QStringLiteral("B"), std::move(fields)};
@@ -133,6 +143,34 @@ void CatalogueTest::decodes_data()
     QTest::newRow("64-bit integers at their limits in an extra member")
         << withExtra("[18446744073709551615,-9223372036854775808,1.7976931348623157e308]")
         << QList<Operation>{operation({})};
+    // A number of any size is JSON, and the app reads none in these members.
+    QTest::newRow("integer beyond 64 bits in an extra member")
+        << withExtra("18446744073709551616") << QList<Operation>{operation({})};
+    QTest::newRow("negative integer beyond 64 bits in an extra member")
+        << withExtra("-9223372036854775809") << QList<Operation>{operation({})};
+    QTest::newRow("400-digit integer in an extra member")
+        << withExtra(QByteArray(400, '9')) << QList<Operation>{operation({})};
+    QTest::newRow("number beyond double range in an extra member")
+        << withExtra("1e999") << QList<Operation>{operation({})};
+    QTest::newRow("negative number beyond double range in an extra member")
+        << withExtra("-1e400") << QList<Operation>{operation({})};
+    QTest::newRow("numbers beyond range nested in an extra member")
+        << withExtra(R"({"a":[1E+999,{"b":[-0.5e-99999,18446744073709551616]}],"c":{"d":[[)" +
+                     QByteArray(400, '1') + "]]}}")
+        << QList<Operation>{operation({})};
+    Operation numbersInTexts = operation({{QStringLiteral("k"), QStringLiteral("1")}});
+    numbersInTexts.title = QStringLiteral("-12.5e3 0");
+    numbersInTexts.info = QStringLiteral("x\" 18446744073709551616 \\");
+    numbersInTexts.button = QStringLiteral("1e999");
+    QTest::newRow("texts holding numbers beside a number beyond range")
+        << QByteArray(R"([{"id":"a","title":"-12.5e3 0","info":"x\" 18446744073709551616 \\",)"
+                      R"("button":"1e999","fields":[["k","1"]],"x":-1e999}])")
+        << QList<Operation>{numbersInTexts};
+    QTest::newRow("numbers beyond range in every form, after a byte-order mark")
+        << "\xEF\xBB\xBF[" + form("[]").chopped(1) + R"(,"x":1e999},)" +
+               form(R"([["k","Key"]])", "b").chopped(1) + R"(,"x":[18446744073709551616]}])"
+        << QList<Operation>{operation({}), operation({{QStringLiteral("k"), QStringLiteral("Key")}},
+                                                     QStringLiteral("b"))};
     QTest::newRow("an extra member given twice")
         << "[" + form("[]").chopped(1) + R"(,"x":1,"x":{"y":1,"y":2}}])"
         << QList<Operation>{operation({})};
@@ -168,6 +206,7 @@ void CatalogueTest::decodes()
     const auto decoded = Catalogue::decode(json);
     QVERIFY(decoded.has_value());
     QCOMPARE(*decoded, expected);
+    QCOMPARE(Catalogue::decode(behindNumberBeyondRange(json)), expected);
 }
 
 void CatalogueTest::rejects_data()
@@ -278,9 +317,38 @@ void CatalogueTest::rejects_data()
     QTest::newRow("number ending in a point in an extra member") << withExtra("1.");
     QTest::newRow("number starting with a point in an extra member") << withExtra(".5");
     QTest::newRow("misspelt true in an extra member") << withExtra("tru");
-    QTest::newRow("number beyond double range in an extra member") << withExtra("1e999");
-    QTest::newRow("negative number beyond double range in an extra member") << withExtra("-1e999");
-    QTest::newRow("integer beyond 64 bits in an extra member") << withExtra("18446744073709551616");
+    QTest::newRow("minus alone in an extra member") << withExtra("-");
+    QTest::newRow("exponent without digits in an extra member") << withExtra("[1e,1E+]");
+    QTest::newRow("leading zero, negative, in an extra member") << withExtra("-01");
+    QTest::newRow("two points in an extra member") << withExtra("1.5.5");
+    QTest::newRow("two exponents in an extra member") << withExtra("1e5e5");
+    QTest::newRow("two minus signs in an extra member") << withExtra("--1");
+    QTest::newRow("misspelt null in an extra member") << withExtra("nulll");
+    QTest::newRow("scrambled true in an extra member") << withExtra("teur");
+    QTest::newRow("missing comma between numbers in an extra member") << withExtra("[1 2]");
+    QTest::newRow("unclosed array in an extra member") << withExtra("[1");
+    QTest::newRow("backslash outside a text") << "[" + form("[]") + R"(,\"x"])";
+    // Where the app reads a text, a number of any size is the wrong type.
+    QTest::newRow("integer beyond 64 bits for the id")
+        << QByteArray(R"([{"id":18446744073709551616,"title":"T","info":"I","button":"B",)"
+                      R"("fields":[]}])");
+    QTest::newRow("number beyond double range in a row") << "[" + form(R"([["k",1e999]])") + "]";
+    // What a reader that passed over values it had not consumed let through:
+    // after a value it read, anything up to a bracket too many.
+    QTest::newRow("garbage and a brace too many after the members read")
+        << QByteArray(R"([{"id":"a","title":"T","info":"I","fields":[],"button":"B":null,)"
+                      R"("y":teur}}])");
+    QTest::newRow("colon for a comma after a value read")
+        << QByteArray(R"([{"id":"a":"title","T","info":"I","button":"B","fields":[]}])");
+    QTest::newRow("garbage after a value read")
+        << QByteArray(R"([{"id":"a"teur,"title":"T","info":"I","button":"B","fields":[]}])");
+    QTest::newRow("brace too many after the members read") << "[" + form("[]") + "}]";
+    QTest::newRow("bracket too many after a row") << "[" + form(R"([["k","Key"]]])") + "]";
+    QTest::newRow("bracket too many after the forms") << "[" + form("[]") + "]]";
+    QTest::newRow("two commas") << QByteArray(
+        R"([{"id":"a",,"title":"T","info":"I","button":"B","fields":[]}])");
+    QTest::newRow("two colons") << QByteArray(
+        R"([{"id"::"a","title":"T","info":"I","button":"B","fields":[]}])");
     QTest::newRow("form feed as a blank") << "\f[" + form("[]") + "]";
     QTest::newRow("no-break space as a blank") << "[\xc2\xa0" + form("[]") + "]";
     QTest::newRow("UTF-16 byte-order mark") << "\xff\xfe[" + form("[]") + "]";
@@ -295,6 +363,8 @@ void CatalogueTest::rejects()
 {
     QFETCH(QByteArray, json);
     QCOMPARE(Catalogue::decode(json), std::nullopt);
+    // Read again with every number as 0, the document must fail all the same.
+    QCOMPARE(Catalogue::decode(behindNumberBeyondRange(json)), std::nullopt);
 }
 
 void CatalogueTest::readsBytesWithoutOverrunningTheirBuffer()

@@ -12,14 +12,18 @@
 
 // Strict reading of a JSON array of records. The whole document must be
 // RFC 8259 JSON, members the app ignores included: simdjson's DOM parser
-// checks every escape, every number and the UTF-8 of every byte before the
-// first record is read. A member counts only when it is present once with
-// exactly the expected JSON type, so that null, numbers or nested values
-// never pass for text.
+// checks every escape, every number's form, the nesting and the UTF-8 of
+// every byte before the first record is read. A number of any size is taken
+// wherever the app ignores it; the app reads no number, and where it reads a
+// text any number fails the document. A member counts only when it is
+// present once with exactly the expected JSON type, so that null, numbers or
+// nested values never pass for text.
 namespace JsonRecord {
 
 // The top-level array of json, held in parser's buffers; nothing when json
-// is not one JSON array. A UTF-8 byte-order mark before it is skipped.
+// is not one JSON array. A UTF-8 byte-order mark before it is skipped. Every
+// number in it reads as 0 when one is beyond what a 64-bit integer or a
+// double holds.
 std::optional<simdjson::dom::array> array(simdjson::dom::parser &parser, const QByteArray &json);
 
 // The members of value named in names, in that order; nothing when value is
