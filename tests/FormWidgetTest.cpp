@@ -725,22 +725,28 @@ void FormWidgetTest::copyButtonFollowsInvitation()
 void FormWidgetTest::uncopiedInvitationAsks_data()
 {
     QTest::addColumn<bool>("anotherForm"); // else another run
-    QTest::addColumn<bool>("copied");
+    // How the invitation was copied: "" not at all, "button", "keys" (the
+    // line selected in the result and Ctrl+C), "part" (a part of it so).
+    QTest::addColumn<QString>("copiedBy");
     QTest::addColumn<bool>("discard");
 
-    QTest::newRow("another form, cancelled") << true << false << false;
-    QTest::newRow("another form, discarded") << true << false << true;
-    QTest::newRow("another form once copied") << true << true << false;
-    QTest::newRow("another run, cancelled") << false << false << false;
-    QTest::newRow("another run, discarded") << false << false << true;
-    QTest::newRow("another run once copied") << false << true << false;
+    QTest::newRow("another form, cancelled") << true << QString() << false;
+    QTest::newRow("another form, discarded") << true << QString() << true;
+    QTest::newRow("another form once copied") << true << u"button"_s << false;
+    QTest::newRow("another form once copied with Ctrl+C") << true << u"keys"_s << false;
+    QTest::newRow("another form, only a part copied") << true << u"part"_s << false;
+    QTest::newRow("another run, cancelled") << false << QString() << false;
+    QTest::newRow("another run, discarded") << false << QString() << true;
+    QTest::newRow("another run once copied") << false << u"button"_s << false;
+    QTest::newRow("another run once copied with Ctrl+C") << false << u"keys"_s << false;
 }
 
 void FormWidgetTest::uncopiedInvitationAsks()
 {
     QFETCH(bool, anotherForm);
-    QFETCH(bool, copied);
+    QFETCH(QString, copiedBy);
     QFETCH(bool, discard);
+    const bool copied = copiedBy == u"button" || copiedBy == u"keys";
     m_program->setManageScript("echo run >> \"$(dirname \"$0\")/runs\"; "
                                "printf 'Created.\\nTarnwick invite http://x/i/abc\\n'");
     makeForm(catalogue);
@@ -753,8 +759,21 @@ void FormWidgetTest::uncopiedInvitationAsks()
     QTest::mouseClick(runButton(), Qt::LeftButton);
     QTRY_VERIFY(copy->isVisible());
     const QString output = m_view->result();
-    if (copied)
+    if (copiedBy == u"button") {
         QTest::mouseClick(copy, Qt::LeftButton);
+    } else if (!copiedBy.isEmpty()) {
+        auto *result = m_form->findChild<ResultBox *>(u"resultBox"_s);
+        const QString line = u"Tarnwick invite http://x/i/abc"_s;
+        QTextCursor cursor = result->textCursor();
+        cursor.setPosition(int(output.indexOf(line)));
+        cursor.setPosition(int(output.indexOf(line) + line.size() - (copiedBy == u"part")),
+                           QTextCursor::KeepAnchor);
+        result->setTextCursor(cursor);
+        result->setFocus();
+        QTest::keySequence(result, QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), line.chopped(copiedBy == u"part"));
+    }
+    QCOMPARE(m_view->invitationCopied(), copied);
 
     InvitationAnswer answer(discard);
     // While the question is open, the window still shows the form it asks

@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -119,16 +121,28 @@ void ResultBoxTest::copiesOutputVerbatim()
     QVERIFY(QTest::qWaitForWindowActive(&box));
     box.setResult(result);
     QTRY_VERIFY(!box.isFilling());
+    // Each copy says what it put on the clipboard; selecting says nothing.
+    QSignalSpy told(&box, &ResultBox::copied);
+    const auto lastTold = [&told] {
+        return told.isEmpty() ? QString() : told.takeLast().at(0).toString();
+    };
 
     if (from < 0) {
-        // Select All and Copy from the keyboard, then from the context menu.
+        // Select All and Copy from the keyboard, then from the context menu
+        // the box opens.
         QCOMPARE(copiedWhole(box), copied);
+        QCOMPARE(lastTold(), copied);
         QApplication::clipboard()->clear();
-        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-        box.moveCursor(QTextCursor::Start);
-        menu->findChild<QAction *>(u"select-all"_s)->trigger();
+        QContextMenuEvent ask(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              box.viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box.viewport(), &ask);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
         menu->findChild<QAction *>(u"edit-copy"_s)->trigger();
+        menu->close();
         QCOMPARE(QApplication::clipboard()->text(), copied);
+        QCOMPARE(lastTold(), copied);
+        QVERIFY(told.isEmpty());
         return;
     }
     QApplication::clipboard()->clear();
@@ -137,8 +151,10 @@ void ResultBoxTest::copiesOutputVerbatim()
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     box.setTextCursor(cursor);
     box.setFocus();
+    QVERIFY(told.isEmpty());
     QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), copied);
+    QCOMPARE(lastTold(), copied);
 
     // A line selected with the keys takes its own line end along.
     QTest::keyClick(&box, Qt::Key_Home, Qt::ControlModifier);

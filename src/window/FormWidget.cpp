@@ -145,6 +145,7 @@ void FormWidget::followView()
     connect(m_picker, &QComboBox::activated, this, &FormWidget::pickForm);
     connect(m_runButton, &QPushButton::clicked, this, &FormWidget::pressRun);
     connect(m_copyButton, &QPushButton::clicked, this, &FormWidget::copyInvitation);
+    connect(m_resultBox, &ResultBox::copied, this, &FormWidget::noticeCopiedInvitation);
     connect(&m_view, &SetupView::selectedChanged, this, [this] {
         showSelected();
         m_view.reset();
@@ -411,6 +412,15 @@ void FormWidget::copyInvitation()
     data->setText(*invitation);
     clipboard->setMimeData(data);
     m_view.setInvitationCopied();
+}
+
+// The invitation line selected in the result and copied with Ctrl+C or the
+// context menu is as copied as with the button.
+void FormWidget::noticeCopiedInvitation(const QString &text)
+{
+    const auto invitation = m_view.invitation();
+    if (invitation && text.contains(*invitation))
+        m_view.setInvitationCopied();
 }
 
 void FormWidget::updateTabOrder()

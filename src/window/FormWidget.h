@@ -51,6 +51,7 @@ private:
     void pickForm(int index);
     void pressRun();
     void copyInvitation();
+    void noticeCopiedInvitation(const QString &text);
     void updateTabOrder();
 
     SetupView &m_view;

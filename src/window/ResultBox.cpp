@@ -4,7 +4,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -213,16 +216,43 @@ int ResultBox::documentPosition(qsizetype position) const
     return block.position() + int(qMin<qsizetype>(offset, block.length() - 1));
 }
 
+QString ResultBox::selectedOutput() const
+{
+    const QTextCursor cursor = textCursor();
+    const qsizetype from = outputPosition(cursor.selectionStart());
+    const qsizetype to = outputPosition(cursor.selectionEnd());
+    return m_result.sliced(from, to - from);
+}
+
 QMimeData *ResultBox::createMimeDataFromSelection() const
 {
     // Ctrl+C, the context menu, a drag and the selection clipboard all come
     // here: each gets the output's own characters, line ends included.
-    const QTextCursor cursor = textCursor();
-    const qsizetype from = outputPosition(cursor.selectionStart());
-    const qsizetype to = outputPosition(cursor.selectionEnd());
     auto *data = new QMimeData;
-    data->setText(m_result.sliced(from, to - from));
+    data->setText(selectedOutput());
     return data;
+}
+
+// Of the ways out of the box, only these two fill the clipboard on purpose;
+// a selection alone fills only the selection clipboard.
+void ResultBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool copying = event->matches(QKeySequence::Copy) && textCursor().hasSelection();
+    QPlainTextEdit::keyPressEvent(event);
+    if (copying)
+        Q_EMIT copied(selectedOutput());
+}
+
+void ResultBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    // As QPlainTextEdit shows it, and no other menu; the standard menu names
+    // its actions after their freedesktop icons.
+    QMenu *menu = createStandardContextMenu(event->pos());
+    if (QAction *copy = menu->findChild<QAction *>(QStringLiteral("edit-copy"))) {
+        connect(copy, &QAction::triggered, this, [this] { Q_EMIT copied(selectedOutput()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void ResultBox::resizeEvent(QResizeEvent *event)

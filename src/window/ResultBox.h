@@ -4,6 +4,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+class QContextMenuEvent;
+class QKeyEvent;
+
 // Shows a run's output: read-only but selectable, scrolling inside itself,
 // between 85 and 210 points high and 140 when there is room, in the fixed
 // font so that columns the server aligns stay aligned.
@@ -68,11 +71,19 @@ public:
     // The length past which an output's short lines share blocks.
     static constexpr qsizetype joinAbove = 1024 * 1024;
 
+Q_SIGNALS:
+    // The reader copied the selection to the clipboard, with Ctrl+C or the
+    // context menu; text is the output copied.
+    void copied(const QString &text);
+
 protected:
     QMimeData *createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QString selectedOutput() const;
     void appendSlice();
     QString nextSlice();
     void showPendingPosition();
