@@ -65,6 +65,7 @@ private Q_SLOTS:
     void namesTemporaryFolderWhoseNameIsNoText();
     void reportsUnusableTemporaryFolder_data();
     void reportsUnusableTemporaryFolder();
+    void reportsFullTemporaryFolder();
     void refusesExposedTemporaryFolder_data();
     void refusesExposedTemporaryFolder();
     void refusesOnceGateIsClosed();
@@ -675,6 +676,44 @@ void ActionRunnerTest::reportsUnusableTemporaryFolder()
     QVERIFY2(result.startsWith(u"Could not create the request folder "_s + temporary + u'/'),
              qPrintable(result));
     QVERIFY2(result.endsWith(u": "_s + reason), qPrintable(result));
+    QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
+}
+
+void ActionRunnerTest::reportsFullTemporaryFolder()
+{
+    // A temporary folder on a full disk: the request cannot be written, so
+    // nothing runs and nothing is left. The app (the run probe) runs in a
+    // mount namespace with a full file system of the test's own mounted
+    // over a folder of the test's.
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a file system");
+    const QString full = m_folder->filePath(u"full"_s);
+    QVERIFY(QDir().mkdir(full));
+    const QString script = uR"(
+mount -t tmpfs -o size=32k,mode=0700 tarnwick-full "$1" 2>/dev/null || exit 77
+dd if=/dev/zero of="$1/fill" bs=4096 2>/dev/null
+TMPDIR="$1" "$2" "$3" "$4" status plain
+echo
+ls -A "$1"
+)"_s;
+    QProcess namespaced;
+    namespaced.start(u"unshare"_s,
+                     {u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s, script,
+                      u"sh"_s, full, QStringLiteral(TARNWICK_RUN_PROBE),
+                      QStringLiteral(TARNWICK_TEST_KEEPER), m_program->directory()});
+    QVERIFY(namespaced.waitForFinished(30000));
+    if (namespaced.exitCode() == 77)
+        QSKIP("cannot mount a file system here");
+    QCOMPARE(namespaced.exitCode(), 0);
+    const QStringList printed = QString::fromUtf8(namespaced.readAllStandardOutput()).split(u'\n');
+    QVERIFY2(printed.size() == 3, qPrintable(printed.join(u'\n')));
+    QVERIFY2(printed.at(0).startsWith(u"Could not write the request file "_s + full + u'/') &&
+                 printed.at(0).endsWith(u"/request.json: No space left on device"_s),
+             qPrintable(printed.at(0)));
+    // Its folder is gone: only the filling is left.
+    QCOMPARE(printed.mid(1), (QStringList{u"fill"_s, QString()}));
+    const QString errors = QString::fromUtf8(namespaced.readAllStandardError());
+    QVERIFY2(errors.contains(u"status: Nothing ran.\n"_s), qPrintable(errors));
     QVERIFY(m_program->recordedRequest(u"manage.mjs"_s).isEmpty());
 }
 

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void passesScriptExitStatusOn_data();
     void passesScriptExitStatusOn();
     void reportsMissingNode();
+    void refusesWhenNoRoomForTheCopy();
 
 private:
     std::unique_ptr<FakeProgram> m_program;
@@ -344,6 +345,43 @@ void LauncherTest::reportsMissingNode()
     QCOMPARE(run.exitCode, 127);
     // On the output, which the app shows, as everything the script prints.
     QVERIFY2(run.output.contains(m_program->directory() + u"/node"_s), qPrintable(run.output));
+}
+
+void LauncherTest::refusesWhenNoRoomForTheCopy()
+{
+    // Root's copy of the request goes into /tmp. With no room left there the
+    // run is refused, and nothing is left of the copy: shown on a full /tmp
+    // of the test's own, in a mount namespace, so the machine's is untouched.
+    if (::geteuid() != 0)
+        QSKIP("needs root to mount a /tmp of its own");
+    const QString script = uR"(
+mount -t tmpfs -o size=32k,mode=1777 tarnwick-full /tmp 2>/dev/null || exit 77
+folder=/tmp/0A1B2C3D-0000-4000-8000-00000000000F
+mkdir -m 0700 "$folder"
+printf '%s' "$2" >"$folder/request.json"
+chmod 600 "$folder/request.json"
+dd if=/dev/zero of=/tmp/fill bs=4096 2>/dev/null
+PKEXEC_UID=0 LC_ALL=C.UTF-8 "$1" "$folder/request.json"
+echo "launcher: $?"
+ls -A /tmp
+)"_s;
+    QProcess namespaced;
+    namespaced.start(u"unshare"_s,
+                     {u"--mount"_s, u"--propagation"_s, u"private"_s, u"sh"_s, u"-c"_s, script,
+                      u"sh"_s, QString::fromUtf8(TARNWICK_TEST_LAUNCHER),
+                      QString::fromUtf8(requestContent)});
+    QVERIFY(namespaced.waitForFinished(30000));
+    if (namespaced.exitCode() == 77)
+        QSKIP("cannot mount a /tmp of its own here");
+    QCOMPARE(namespaced.exitCode(), 0);
+    const QString errors = QString::fromUtf8(namespaced.readAllStandardError());
+    QVERIFY2(errors.startsWith(u"tarnwick-setup-launcher: refused the request file \""_s) &&
+                 errors.contains(u"cannot copy it: No space left on device"_s),
+             qPrintable(errors));
+    // Refused as the app expects a refusal, and no copy folder is left.
+    QCOMPARE(QString::fromUtf8(namespaced.readAllStandardOutput()),
+             u"launcher: 2\n0A1B2C3D-0000-4000-8000-00000000000F\nfill\n"_s);
+    QCOMPARE(m_program->recordedArguments(u"manage.mjs"_s), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)
