@@ -58,7 +58,9 @@ std::optional<QString> firstPrefixedLine(QStringView text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = unitsOf(data, size);
-    const std::optional<QString> found = Invitation::find(text);
+    const std::optional<Invitation::Found> located = Invitation::locate(text);
+    const std::optional<QString> found =
+        located ? std::optional(located->line) : std::optional<QString>();
     const std::optional<QString> expected = firstPrefixedLine(text);
 
     if (!found) {
@@ -70,5 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             "the invitation runs over a line end");
     require(found == expected,
             "the invitation is not the whole first line that starts with the prefix");
+    require(QStringView(text).sliced(located->start).startsWith(*found) &&
+                (located->start == 0 || endsLine(text.at(located->start - 1))),
+            "the invitation's start is not where its line starts");
     return 0;
 }

@@ -417,7 +417,8 @@ void ActionRunnerTest::handsBackWithinBoundWhileWriterLingers()
              qPrintable(QString::number(elapsed)));
     QVERIFY2(result.startsWith(u"Tarnwick invite https://example.org/join#abc\ntick\n"_s),
              qPrintable(result.left(200)));
-    QCOMPARE(Invitation::find(result), u"Tarnwick invite https://example.org/join#abc"_s);
+    QCOMPARE(Invitation::locate(result).value_or(Invitation::Found()).line,
+             u"Tarnwick invite https://example.org/join#abc"_s);
     QVERIFY2(result.endsWith(u"tick\n"_s), qPrintable(result.right(300)));
     QVERIFY(outcome.lateOutputDropped);
     QCOMPARE(int(outcome.ending), int(RunOutcome::Ending::Exited));

@@ -83,10 +83,12 @@ void InvitationTest::find()
     QFETCH(bool, found);
     QFETCH(QString, invitation);
 
-    const std::optional<QString> result = Invitation::find(text);
+    const std::optional<Invitation::Found> result = Invitation::locate(text);
     QCOMPARE(result.has_value(), found);
-    if (found)
-        QCOMPARE(*result, invitation);
+    if (found) {
+        QCOMPARE(result->line, invitation);
+        QCOMPARE(text.sliced(result->start, invitation.size()), invitation);
+    }
 }
 
 QTEST_GUILESS_MAIN(InvitationTest)

@@ -181,12 +181,12 @@
         <translation>Der Starter hat den Auftrag abgelehnt; nichts wurde ausgeführt. Der Grund steht in der Ausgabe.</translation>
     </message>
     <message>
-        <source>Cut short: only the first 16 MiB of output are shown; %1 more bytes were left out.</source>
-        <translation>Gekürzt: Nur die ersten 16 MiB der Ausgabe werden angezeigt; %1 weitere Bytes wurden ausgelassen.</translation>
+        <source>Cut short: only the first %1 MiB of output are shown; %2 more bytes were left out.</source>
+        <translation>Gekürzt: Nur die ersten %1 MiB der Ausgabe werden angezeigt; %2 weitere Bytes wurden ausgelassen.</translation>
     </message>
     <message>
-        <source>Something the action started went on printing after it ended; what it printed more than 30 seconds later is not shown.</source>
-        <translation>Etwas, das der Vorgang gestartet hat, gab nach dessen Ende weiter aus; was mehr als 30 Sekunden später ausgegeben wurde, wird nicht angezeigt.</translation>
+        <source>Something the action started went on printing after it ended; what it printed more than %1 seconds later is not shown.</source>
+        <translation>Etwas, das der Vorgang gestartet hat, gab nach dessen Ende weiter aus; was mehr als %1 Sekunden später ausgegeben wurde, wird nicht angezeigt.</translation>
     </message>
     <message>
         <source>Running for %1</source>

@@ -181,12 +181,12 @@
         <translation>Le lanceur a refusé la requête&#xa0;; rien n’a été exécuté. Sa raison figure dans la sortie.</translation>
     </message>
     <message>
-        <source>Cut short: only the first 16 MiB of output are shown; %1 more bytes were left out.</source>
-        <translation>Tronqué&#xa0;: seuls les 16 premiers Mio de la sortie sont affichés&#xa0;; %1 octets de plus ont été omis.</translation>
+        <source>Cut short: only the first %1 MiB of output are shown; %2 more bytes were left out.</source>
+        <translation>Tronqué&#xa0;: seuls les %1 premiers Mio de la sortie sont affichés&#xa0;; %2 octets de plus ont été omis.</translation>
     </message>
     <message>
-        <source>Something the action started went on printing after it ended; what it printed more than 30 seconds later is not shown.</source>
-        <translation>Un programme lancé par l’action a continué d’afficher après sa fin&#xa0;; ce qu’il a affiché plus de 30 secondes après n’est pas montré.</translation>
+        <source>Something the action started went on printing after it ended; what it printed more than %1 seconds later is not shown.</source>
+        <translation>Un programme lancé par l’action a continué d’afficher après sa fin&#xa0;; ce qu’il a affiché plus de %1 secondes après n’est pas montré.</translation>
     </message>
     <message>
         <source>Running for %1</source>

@@ -172,13 +172,15 @@ QString SetupView::endingText(const RunOutcome &outcome, qint64 milliseconds)
         break;
     }
     if (outcome.bytesLeftOut > 0) {
-        text += u' ' + tr("Cut short: only the first 16 MiB of output are shown; %1 more bytes "
+        text += u' ' + tr("Cut short: only the first %1 MiB of output are shown; %2 more bytes "
                           "were left out.")
+                           .arg(ActionRunner::outputLimit / (1024 * 1024))
                            .arg(QLocale().toString(outcome.bytesLeftOut));
     }
     if (outcome.lateOutputDropped) {
         text += u' ' + tr("Something the action started went on printing after it ended; what "
-                          "it printed more than 30 seconds later is not shown.");
+                          "it printed more than %1 seconds later is not shown.")
+                           .arg(KeeperHandshake::lingerMilliseconds / 1000);
     }
     return text;
 }
@@ -248,11 +250,6 @@ void SetupView::discoverAddresses()
         });
 }
 
-std::optional<QString> SetupView::invitation() const
-{
-    return Invitation::find(m_result);
-}
-
 void SetupView::setInvitationCopied()
 {
     m_invitationCopied = true;
@@ -300,6 +297,15 @@ void SetupView::setResult(const QString &result)
     if (result == m_result)
         return;
     m_result = result;
+    // Found once for each result: the window asks for it again and again,
+    // and an output may be megabytes.
+    if (std::optional<Invitation::Found> found = Invitation::locate(m_result)) {
+        m_invitation = std::move(found->line);
+        m_invitationStart = found->start;
+    } else {
+        m_invitation.reset();
+        m_invitationStart = m_result.size();
+    }
     m_invitationCopied = false;
     Q_EMIT resultChanged();
 }

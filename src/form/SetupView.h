@@ -70,7 +70,9 @@ public:
     // listing still under way when the view goes is ended.
     void discoverAddresses();
     // The personal invitation line of the result, when it has one.
-    std::optional<QString> invitation() const;
+    const std::optional<QString> &invitation() const { return m_invitation; }
+    // Where that line starts in the result; the result's length without one.
+    qsizetype invitationStart() const { return m_invitationStart; }
     // Whether the invitation of the result has been copied; each new result
     // starts uncopied. The server keeps no copy an invitation could be
     // shown from again, so one that was not copied is not given up silently.
@@ -117,6 +119,8 @@ private:
     QString m_result;
     bool m_busy = false;
     bool m_confirm = false;
+    std::optional<QString> m_invitation;
+    qsizetype m_invitationStart = 0;
     bool m_invitationCopied = false;
 
     std::shared_ptr<PathChooser> m_chooser;

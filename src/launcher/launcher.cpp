@@ -46,6 +46,14 @@ constexpr int failureExit = 1;
 // What a shell reports for a command it could not run.
 constexpr int cannotRunExit = 127;
 
+// Says why request is not run, in the words the app looks for.
+int refuse(const std::string &request, const std::string &why)
+{
+    std::fprintf(stderr, "%s%s\"%s\": %s\n", name, LauncherContract::refused, request.c_str(),
+                 why.c_str());
+    return usageExit;
+}
+
 // Whom the request must belong to: the user pkexec authenticated for, named
 // in PKEXEC_UID; run without pkexec, whoever runs it.
 std::optional<uid_t> askingUser()
@@ -176,9 +184,7 @@ int main(int argc, char *argv[])
     RequestFileCheck::Checked checked;
     if (const std::string refusal = RequestFileCheck::check(request, *user, checked);
         !refusal.empty()) {
-        std::fprintf(stderr, "%s: refused the request file \"%s\": %s\n", name, request.c_str(),
-                     refusal.c_str());
-        return usageExit;
+        return refuse(request, refusal);
     }
     outliveTheKeeper();
 
@@ -186,9 +192,7 @@ int main(int argc, char *argv[])
     {
         const RequestCopy copy(checked.file.get());
         if (!copy.isValid()) {
-            std::fprintf(stderr, "%s: refused the request file \"%s\": %s\n", name, request.c_str(),
-                         copy.error().c_str());
-            return usageExit;
+            return refuse(request, copy.error());
         }
         const LaunchCommand command(TARNWICK_LAUNCHER_PROGRAM_DIR_UTF8, {copy.path()});
         const std::vector<char *> pointers = Spawn::pointers(command.words());

@@ -22,7 +22,7 @@ constexpr bool endsLine(char16_t c)
 
 } // namespace
 
-std::optional<QString> Invitation::find(QStringView text)
+std::optional<Invitation::Found> Invitation::locate(QStringView text)
 {
     // The prefix is looked for, not every line end: testing each character
     // of megabytes of output is slow where line ends come at random, and it
@@ -37,7 +37,7 @@ std::optional<QString> Invitation::find(QStringView text)
         qsizetype end = start + prefix.size();
         while (end < size && !endsLine(text[end].unicode()))
             ++end;
-        return text.sliced(start, end - start).toString();
+        return Found{start, text.sliced(start, end - start).toString()};
     }
     return std::nullopt;
 }

@@ -8,6 +8,13 @@
 // that begins with "Tarnwick invite ", returned whole and untrimmed.
 namespace Invitation {
 
-std::optional<QString> find(QStringView text);
+struct Found
+{
+    // Where the line starts in the text.
+    qsizetype start = 0;
+    QString line;
+};
+
+std::optional<Found> locate(QStringView text);
 
 } // namespace Invitation

@@ -48,7 +48,7 @@ std::optional<RunOutcome::Ending> PkexecElevation::refusal(int exitStatus, QStri
         return RunOutcome::Ending::AuthenticationRefused;
     if (m_launcher && exitStatus == LauncherContract::refusedExit &&
         output.startsWith(QString::fromLatin1(LauncherContract::name) +
-                          QStringLiteral(": refused")))
+                          QLatin1StringView(LauncherContract::refused)))
         return RunOutcome::Ending::LauncherRefused;
     return std::nullopt;
 }

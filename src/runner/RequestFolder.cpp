@@ -98,7 +98,7 @@ RequestFolder::RequestFolder(const QString &temporaryDirectory)
     if (const std::optional<QString> refusal = exposureRefusal(m_temporary, temporaryDirectory))
         m_error = *refusal;
     else if (!m_temporary.folder.isOpen())
-        m_error = folderFailure(m_temporaryDirectory + u'/' + m_name, m_temporary.error);
+        m_error = folderFailure(folderPath(), m_temporary.error);
 }
 
 bool RequestFolder::isName(QStringView name)
@@ -107,9 +107,14 @@ bool RequestFolder::isName(QStringView name)
            name == name.toString().toUpper();
 }
 
+QString RequestFolder::folderPath() const
+{
+    return m_temporaryDirectory + u'/' + m_name;
+}
+
 QString RequestFolder::requestPath() const
 {
-    return m_temporaryDirectory + u'/' + m_name + u'/' + QLatin1StringView(fileName);
+    return folderPath() + u'/' + QLatin1StringView(fileName);
 }
 
 bool RequestFolder::create(const QByteArray &json)
@@ -119,7 +124,7 @@ bool RequestFolder::create(const QByteArray &json)
     const QByteArray name = m_name.toLatin1();
     const int made = PrivateFolder::make(m_temporary.folder.get(), name.constData());
     if (made < 0) {
-        m_error = folderFailure(m_temporaryDirectory + u'/' + m_name, -made);
+        m_error = folderFailure(folderPath(), -made);
         return false;
     }
     m_folder.reset(made);

@@ -43,6 +43,8 @@ public:
     int folderDescriptor() const { return m_folder.get(); }
 
 private:
+    QString folderPath() const;
+
     QString m_temporaryDirectory;
     QString m_name;
     QString m_error;

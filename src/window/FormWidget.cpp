@@ -41,19 +41,6 @@ QList<const Operation *> listedForms(const QList<Operation> &tasks)
     return listed;
 }
 
-// Where the line that is the invitation starts in the result: the first
-// place the invitation's text follows a line end, or starts the result. The
-// characters are those that end a line for the invitation rule.
-qsizetype lineStart(const QString &result, const QString &line)
-{
-    static const QString ends = QStringLiteral("\n\v\f\r\u0085\u2028\u2029");
-    for (qsizetype at = result.indexOf(line); at >= 0; at = result.indexOf(line, at + 1)) {
-        if (at == 0 || ends.contains(result.at(at - 1)))
-            return at;
-    }
-    return result.size();
-}
-
 } // namespace
 
 FormWidget::FormWidget(SetupView &view, QWidget *parent)
@@ -334,9 +321,7 @@ void FormWidget::showStatus()
 // invitation; a window in the background asks for attention.
 void FormWidget::showRunEnd()
 {
-    const QString &result = m_view.result();
-    const auto invitation = m_view.invitation();
-    m_resultBox->showOutputAt(invitation ? lineStart(result, *invitation) : result.size());
+    m_resultBox->showOutputAt(m_view.invitationStart());
     if (!window()->isActiveWindow())
         QApplication::alert(window());
 }
@@ -402,7 +387,7 @@ void FormWidget::showConfirmation()
 
 void FormWidget::copyInvitation()
 {
-    const auto invitation = m_view.invitation();
+    const auto &invitation = m_view.invitation();
     if (!invitation)
         return;
     QClipboard *clipboard = QApplication::clipboard();
@@ -418,7 +403,7 @@ void FormWidget::copyInvitation()
 // context menu is as copied as with the button.
 void FormWidget::noticeCopiedInvitation(const QString &text)
 {
-    const auto invitation = m_view.invitation();
+    const auto &invitation = m_view.invitation();
     if (invitation && text.contains(*invitation))
         m_view.setInvitationCopied();
 }
